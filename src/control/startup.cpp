@@ -1,0 +1,79 @@
+#include "control/startup.hpp"
+
+#include <charconv>
+#include <cstring>
+
+namespace talviron {
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") {
+            if (i + 1 < arguments.size()) return {CommandLine::Action::Edit, arguments[i + 1], {}};
+            break;
+        }
+        if (argument == "--help" || argument == "-h") return {CommandLine::Action::Help, {}, {}};
+        if (argument == "--version") return {CommandLine::Action::Version, {}, {}};
+        if (argument.size() > 1 && argument[0] == '-') {
+            return {CommandLine::Action::BadOption, {}, argument};
+        }
+        return {CommandLine::Action::Edit, argument, {}};
+    }
+    return {CommandLine::Action::Usage, {}, {}};
+}
+
+void ShowUsage(Console& console) {
+    for (const char* line : {
+             "Usage: TALVRON <filename> ",
+             "",
+             " <filename> must be a valid DOOM save game file. Wildcards are NOT",
+             " supported. You must include the extension. See TALVIRON.DOC for details.",
+             "",
+             " Example:  TALVIRON doomsav0.dsg",
+             "",
+         }) {
+        console.WriteLine(line);
+    }
+}
+
+void ShowHelp(Console& console) {
+    ShowUsage(console);
+    for (const char* line : {
+             "Options:",
+             "  --help      show this text and exit",
+             "  --version   show the version and exit",
+             "  --          end of options (a file named -h is given as -- -h)",
+             "",
+             "Environment:",
+             "  TALVIRON_BANNER_MS   the banner's pause in milliseconds (default 1000)",
+         }) {
+        console.WriteLine(line);
+    }
+}
+
+void ShowBanner(Console& console, int pauseMs) {
+    console.WriteLine(ProgramTitle);
+    console.WriteLine("Savegame editor for DOOM \xE2\x80\x94 values are written at once, in place.");
+    console.WriteLine("-----------------------------------------");
+    console.Delay(pauseMs);
+}
+
+int BannerPauseMs(const char* setting) {
+    if (setting == nullptr || *setting == '\0') return DefaultBannerMs;
+    int value = 0;
+    const char* end = setting + std::strlen(setting);
+    auto [ptr, error] = std::from_chars(setting, end, value);
+    if (error != std::errc() || ptr != end || value < 0) return DefaultBannerMs;
+    return value;
+}
+
+void CountPlayers(ProgramState& state) {
+    state.lastPlayer = 0;
+    for (int i = 0; i < MaxPlayers; ++i) {
+        if (auto address = AddressOf(state, PresenceField(i))) {
+            if (ReadFieldFlag(state.file, *address).set) state.lastPlayer = static_cast<std::int16_t>(i);
+        }
+    }
+}
+
+}  // namespace talviron

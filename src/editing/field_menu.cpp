@@ -1,0 +1,41 @@
+#include "editing/field_menu.hpp"
+
+#include "editing/field_editors.hpp"
+#include "screen/status_rows.hpp"
+
+namespace talviron {
+
+std::vector<int> MenuStops(const Layout& layout) {
+    std::vector<int> stops;
+    for (const StatusRow& row : AllStatusRows()) {
+        if (FindStatusRow(layout, row.row)) stops.push_back(row.row);
+    }
+    return stops;
+}
+
+void SelectField(ProgramState& state) {
+    Console& console = state.console;
+    const std::vector<int> stops = MenuStops(*state.layout);
+    const int count = static_cast<int>(stops.size());
+    DrawHelpLine(console);
+    int selected = 0;
+    for (bool done = false; !done;) {
+        int row = stops[static_cast<std::size_t>(selected)];
+        console.PutText(0, row, Yellow, ">>");
+        console.WaitForKey();
+        int code = console.ReadKey();
+        if (code == key::Escape) done = true;
+        if (code == key::Space) EditField(state, row);
+        if (code == key::Extended) {
+            int scanCode = console.ReadKey();
+            if (scanCode == scan::Down) ++selected;
+            if (scanCode == scan::Up) --selected;
+        }
+        if (selected < 0) selected = count - 1;
+        if (selected >= count) selected = 0;
+        console.PutText(0, row, Yellow, "  ");
+    }
+    state.quitRequested = false;
+}
+
+}  // namespace talviron

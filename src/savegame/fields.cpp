@@ -1,0 +1,85 @@
+#include "savegame/fields.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace talviron {
+
+std::optional<FieldAddress> Locate(const Layout& layout, FieldId id, int recordSlot) {
+    const Field* field = FindField(layout, id);
+    if (field == nullptr) return std::nullopt;
+    std::int64_t position = field->offset;
+    if (field->scope == Scope::Player) {
+        position += static_cast<std::int64_t>(recordSlot) * layout.playerStride;
+    }
+    return FieldAddress{field, position};
+}
+
+int RecordSlot(SaveFile& file, const Layout& layout, int player) {
+    if (!layout.recordsOfPresentPlayersOnly) return player;
+    int slot = 0;
+    for (int p = 0; p < player; ++p) {
+        if (auto address = Locate(layout, PresenceField(p), 0)) {
+            if (ReadFieldFlag(file, *address).set) ++slot;
+        }
+    }
+    return slot;
+}
+
+TextRead ReadFieldText(SaveFile& file, FieldAddress address) {
+    // Bytes after the 255th are dropped, so reading one more than that is
+    // enough to find where the text ends.
+    std::array<std::uint8_t, MaxTextLength + 1> bytes{};
+    TextRead result{file.Read(address.position, bytes), {}};
+    if (!result.ok) {
+        result.text = "?";
+        return result;
+    }
+    auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    std::size_t length = std::min<std::size_t>(
+        MaxTextLength, static_cast<std::size_t>(end - bytes.begin()) + (end != bytes.end()));
+    result.text.assign(reinterpret_cast<const char*>(bytes.data()), length);
+    return result;
+}
+
+namespace {
+
+NumberRead Number(bool ok, std::uint32_t value) {
+    return {ok, ok ? value : 0, ok ? std::to_string(value) : "?"};
+}
+
+}  // namespace
+
+NumberRead ReadFieldByte(SaveFile& file, FieldAddress address) {
+    std::array<std::uint8_t, 1> b{};
+    bool ok = file.Read(address.position, b);
+    return Number(ok, b[0]);
+}
+
+NumberRead ReadField24(SaveFile& file, FieldAddress address) {
+    std::array<std::uint8_t, 3> b{};
+    bool ok = file.Read(address.position, b);
+    return Number(ok, b[0] + 256u * b[1] + 65536u * b[2]);
+}
+
+FlagRead ReadFieldFlag(SaveFile& file, FieldAddress address) {
+    std::array<std::uint8_t, 1> b{};
+    bool ok = file.Read(address.position, b);
+    bool set = ok && b[0] != 0;
+    return {ok, set, ok ? (set ? "Y" : "N") : "?"};
+}
+
+bool WriteFieldByte(SaveFile& file, FieldAddress address, std::uint8_t value) {
+    std::array<std::uint8_t, 1> b{value};
+    return file.Write(address.position, b);
+}
+
+bool WriteField24(SaveFile& file, FieldAddress address, std::uint32_t value) {
+    value = std::min(value, Max24);
+    std::array<std::uint8_t, 3> b{static_cast<std::uint8_t>(value & 0xFF),
+                                  static_cast<std::uint8_t>((value >> 8) & 0xFF),
+                                  static_cast<std::uint8_t>(value >> 16)};
+    return file.Write(address.position, b);
+}
+
+}  // namespace talviron

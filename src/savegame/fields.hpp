@@ -1,0 +1,58 @@
+#pragma once
+
+// Field access: where a named value lives in the savegame and how one value
+// is read from or written into the file, one field at a time.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "savegame/layout.hpp"
+#include "savegame/save_file.hpp"
+
+namespace talviron {
+
+struct FieldAddress {
+    const Field* field;
+    std::int64_t position;
+};
+
+// The file position of a field for the player whose record is recordSlot
+// places from the first; header fields ignore recordSlot. Null when the layout
+// has no such field.
+std::optional<FieldAddress> Locate(const Layout& layout, FieldId id, int recordSlot);
+
+// Which record holds player's values: the player index itself, or, where only
+// present players have records, the number of present players before it.
+int RecordSlot(SaveFile& file, const Layout& layout, int player);
+
+struct TextRead {
+    bool ok;
+    std::string text;  // ends with its zero byte when one was found
+};
+
+struct NumberRead {
+    bool ok;
+    std::uint32_t value;
+    std::string text;  // decimal, or "?" when the file could not be read
+};
+
+struct FlagRead {
+    bool ok;
+    bool set;
+    std::string letter;  // "Y", "N", or "?" when the file could not be read
+};
+
+constexpr std::size_t MaxTextLength = 255;
+constexpr std::uint32_t Max24 = 16777215;
+
+TextRead ReadFieldText(SaveFile& file, FieldAddress address);
+NumberRead ReadFieldByte(SaveFile& file, FieldAddress address);
+NumberRead ReadField24(SaveFile& file, FieldAddress address);
+FlagRead ReadFieldFlag(SaveFile& file, FieldAddress address);
+
+bool WriteFieldByte(SaveFile& file, FieldAddress address, std::uint8_t value);
+// Writes the low three bytes; the slot's fourth byte is left as it is.
+bool WriteField24(SaveFile& file, FieldAddress address, std::uint32_t value);
+
+}  // namespace talviron

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace talviron {
+
+// The system calls the savegame is accessed through; tests replace them to
+// make a read or write fail.
+struct FileOps {
+    int (*open)(const char* path, int flags);
+    int (*fstat)(int fd, struct stat* st);
+    ssize_t (*pread)(int fd, void* buf, size_t count, off_t offset);
+    ssize_t (*pwrite)(int fd, const void* buf, size_t count, off_t offset);
+    int (*close)(int fd);
+};
+
+const FileOps& PosixFileOps();
+
+// The savegame, by the name given at start-up. It is opened afresh for every
+// field access and closed after it, so each write is in the file before the
+// next access of any kind, and a file replaced or removed by another program
+// is noticed at once.
+class SaveFile {
+public:
+    explicit SaveFile(std::string path, const FileOps& ops = PosixFileOps());
+
+    const std::string& Path() const { return path_; }
+
+    // Null when the file opens for reading and writing and is a regular file;
+    // otherwise the reason it does not.
+    std::optional<std::string> CheckOpenable() const;
+
+    // Reads count bytes at position; bytes past the end of the file read as 0.
+    // Returns false (and records the failure) when the file could not be read.
+    bool Read(std::int64_t position, std::span<std::uint8_t> out);
+
+    // Writes the bytes in one call. A write that would reach past the end of
+    // the file is not made: the file never grows.
+    bool Write(std::int64_t position, std::span<const std::uint8_t> bytes);
+
+    // The first failure since the last call, as a one-line notice, if any.
+    std::optional<std::string> TakeFailure();
+
+private:
+    int Reopen(std::string& reason) const;
+    void Fail(const std::string& what);
+
+    std::string path_;
+    const FileOps* ops_;
+    std::optional<std::string> failure_;
+};
+
+}  // namespace talviron

@@ -1,0 +1,130 @@
+#include "screen/status_screen.hpp"
+
+#include <string>
+
+#include "screen/status_rows.hpp"
+
+namespace talviron {
+namespace {
+
+constexpr int HeaderValueColumn = 55;
+
+struct FixedText {
+    int column;
+    int row;
+    Colour colour;
+    const char* text;
+};
+
+constexpr FixedText HeaderTexts[] = {
+    {0, 0, LightGrey, "TALVIRON v1.2d-Quarnwell"},
+    {49, 0, Green, "File:"},
+    {50, 1, Green, "Ver:"},
+    {44, 2, Green, "Game Desc:"},
+    {50, 4, Green, "Map:"},
+    {46, 5, Green, "Episode:"},
+    {48, 6, Green, "Skill:"},
+    {47, 8, Green, "Player:"},
+    {57, 8, Green, "of"},
+};
+
+const char* const EpisodeNames[] = {"Knee-Deep In The Dead", "The Shores of Hell", "Inferno",
+                                    "Thy Flesh Consumed"};
+
+const char* const SkillNames[] = {"(0) I'm too young to die", "(1) Hey, not too rough",
+                                  "(2) Hurt me plenty", "(3) Ultra-Violence", "(4) Nightmare!"};
+
+// The name of the value first..first+count-1, or its number.
+std::string Named(const NumberRead& read, const char* const* names, unsigned first, unsigned count) {
+    if (read.ok && read.value >= first && read.value - first < count) {
+        return names[read.value - first];
+    }
+    return read.text;
+}
+
+void DrawFixedTexts(ProgramState& state) {
+    Console& console = state.console;
+    for (const FixedText& t : HeaderTexts) console.PutText(t.column, t.row, t.colour, t.text);
+    auto headings = StatusHeadings();
+    auto heading = headings.begin();
+    for (const StatusRow& row : AllStatusRows()) {
+        for (; heading != headings.end() && heading->row < row.row; ++heading) {
+            console.PutText(0, heading->row, DarkGrey, heading->text);
+        }
+        if (FindStatusRow(*state.layout, row.row)) {
+            console.PutText(2, row.row, row.labelColour, row.label);
+        }
+    }
+}
+
+NumberRead ReadNumber(ProgramState& state, FieldId id) {
+    auto address = AddressOf(state, id);
+    if (!address) return {false, 0, "?"};
+    return address->field->kind == FieldKind::Byte ? ReadFieldByte(state.file, *address)
+                                                   : ReadField24(state.file, *address);
+}
+
+std::string ReadText(ProgramState& state, FieldId id) {
+    auto address = AddressOf(state, id);
+    return address ? ReadFieldText(state.file, *address).text : "?";
+}
+
+void DrawHeaderValues(ProgramState& state) {
+    Console& console = state.console;
+    auto put = [&](int row, const std::string& text, int column = HeaderValueColumn) {
+        console.PutText(column, row, LightGreen, text);
+    };
+    put(0, state.fileName);
+    put(2, ReadText(state, FieldId::Description));
+    put(1, ReadText(state, FieldId::Version));
+    put(5, Named(ReadNumber(state, FieldId::Episode), EpisodeNames, 1, state.layout->namedEpisodes));
+    put(4, ReadNumber(state, FieldId::Map).text);
+    put(6, Named(ReadNumber(state, FieldId::Skill), SkillNames, 0, 5));
+    put(8, std::to_string(state.currentPlayer + 1));
+    put(8, std::to_string(state.lastPlayer + 1), 60);
+}
+
+std::string ShownValue(ProgramState& state, const StatusRow& row) {
+    auto address = AddressOf(state, row.field);
+    switch (row.shown) {
+        case Shown::Number:
+            return ReadNumber(state, row.field).text;
+        case Shown::Flag:
+            return ReadFieldFlag(state.file, *address).letter;
+        case Shown::CheatBit: {
+            // Read once per row, as each row stands for itself.
+            NumberRead bits = ReadField24(state.file, *address);
+            bool set = bits.ok && (bits.value & row.bit) != 0;
+            bool& flag = row.bit == 1 ? state.noClipOn : row.bit == 2 ? state.godModeOn
+                                                                       : state.slowMotionOn;
+            flag = set;
+            return bits.ok ? (set ? "Y" : "N") : "?";
+        }
+    }
+    return "?";
+}
+
+void DrawPlayerValues(ProgramState& state) {
+    for (const StatusRow& row : AllStatusRows()) {
+        if (!FindStatusRow(*state.layout, row.row)) continue;
+        state.console.PutText(ValueColumn, row.row, row.valueColour, ShownValue(state, row));
+    }
+}
+
+void DrawNotice(ProgramState& state) {
+    if (auto failure = state.file.TakeFailure()) {
+        state.console.PutText(0, NoticeRow, LightRed, failure->substr(0, ScreenColumns - 1));
+    }
+}
+
+}  // namespace
+
+void DrawStatusScreen(ProgramState& state) {
+    state.console.ClearScreen();
+    DrawFixedTexts(state);
+    DrawHeaderValues(state);
+    DrawPlayerValues(state);
+    DrawNotice(state);
+}
+
+}  // namespace talviron
