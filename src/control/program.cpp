@@ -46,6 +46,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
     try {
         ShowBanner(console, options.bannerMs);
         console.SetMode(DisplayMode::FullScreen);
+        ChooseLayout(state);
         CountPlayers(state);
         RunMainLoop(state);
     } catch (const ProgramEnd& end) {

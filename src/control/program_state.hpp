@@ -26,6 +26,10 @@ struct ProgramState {
     bool slowMotionOn = false;
     // What a yes answer on a timed power writes: the rest of any session.
     std::uint32_t powerDuration = Max24;
+    // The version text selects no layout the program knows.
+    bool versionUnrecognised = false;
+    // Shown on the next draw, after any failure of the file.
+    std::optional<std::string> notice;
 };
 
 // The field of the current player (or the header) in the file, if the
@@ -33,5 +37,13 @@ struct ProgramState {
 inline std::optional<FieldAddress> AddressOf(const ProgramState& state, FieldId id) {
     return Locate(*state.layout, id, state.recordSlot);
 }
+
+bool IsPresent(const ProgramState& state, int player);
+
+// The lowest index whose presence byte is set; 0 when none is.
+int FirstPresentPlayer(const ProgramState& state);
+
+// Where the players' records end: the map data follows.
+std::int64_t RecordsEnd(const ProgramState& state);
 
 }  // namespace talviron

@@ -67,13 +67,26 @@ int BannerPauseMs(const char* setting) {
     return value;
 }
 
+void ChooseLayout(ProgramState& state) {
+    auto version = Locate(ClassicLayout, FieldId::Version, 0);
+    TextRead text = ReadFieldText(state.file, *version);
+    // Compared as the game compares it: up to the first zero byte.
+    std::string asCString = text.ok ? text.text.c_str() : "";
+    state.layout = &LayoutForVersion(asCString.c_str());
+    state.versionUnrecognised = text.ok && !IsKnownVersionForm(asCString.c_str());
+}
+
 void CountPlayers(ProgramState& state) {
     state.lastPlayer = 0;
     for (int i = 0; i < MaxPlayers; ++i) {
-        if (auto address = AddressOf(state, PresenceField(i))) {
-            if (ReadFieldFlag(state.file, *address).set) state.lastPlayer = static_cast<std::int16_t>(i);
-        }
+        if (IsPresent(state, i)) state.lastPlayer = static_cast<std::int16_t>(i);
     }
+    state.currentPlayer = 0;
+    if (state.layout->recordsOfPresentPlayersOnly) {
+        // Only present players have records: start with the first of them.
+        state.currentPlayer = static_cast<std::int16_t>(FirstPresentPlayer(state));
+    }
+    state.recordSlot = RecordSlot(state.file, *state.layout, state.currentPlayer);
 }
 
 }  // namespace talviron

@@ -29,6 +29,9 @@ void ShowBanner(Console& console, int pauseMs);
 // milliseconds, otherwise one second.
 int BannerPauseMs(const char* setting);
 
+// The layout the version text selects.
+void ChooseLayout(ProgramState& state);
+
 // The highest index whose presence byte is set; 0 when none is.
 void CountPlayers(ProgramState& state);
 

@@ -6,7 +6,18 @@
 namespace talviron {
 
 void NextPlayer(ProgramState& state) {
-    if (++state.currentPlayer > state.lastPlayer) state.currentPlayer = 0;
+    if (state.layout->recordsOfPresentPlayersOnly) {
+        // Absent players have no record to show.
+        for (int step = 1; step <= MaxPlayers; ++step) {
+            int player = (state.currentPlayer + step) % MaxPlayers;
+            if (IsPresent(state, player)) {
+                state.currentPlayer = static_cast<std::int16_t>(player);
+                break;
+            }
+        }
+    } else if (++state.currentPlayer > state.lastPlayer) {
+        state.currentPlayer = 0;
+    }
     state.recordSlot = RecordSlot(state.file, *state.layout, state.currentPlayer);
 }
 

@@ -72,11 +72,15 @@ struct Field {
 
 struct Layout {
     const char* name;
+    int recordsStart;  // where the first player's record begins
     int playerStride;
     // In the later releases an absent player has no record: the records of the
     // players in the game follow each other.
     bool recordsOfPresentPlayersOnly;
     unsigned namedEpisodes;  // episodes 1..namedEpisodes are shown by name
+    // The file also holds each player's body (the map object the player
+    // moves), whose health the game uses apart from the record's.
+    bool hasBodies;
     std::span<const Field> fields;
 };
 
@@ -89,7 +93,17 @@ constexpr int MapOffset = 42;
 constexpr int PresenceOffset = 43;
 constexpr int MaxPlayers = 4;
 
+// DOOM up to 1.2.
 extern const Layout ClassicLayout;
+// DOOM 1.9 and the releases and source ports that keep its format.
+extern const Layout Doom19Layout;
+
+// The layout the version text (a C string) selects.
+const Layout& LayoutForVersion(const char* version);
+
+// True when the version text has the form every release writes:
+// "version " followed by three digits.
+bool IsKnownVersionForm(const char* version);
 
 // Null when the layout has no such field.
 const Field* FindField(const Layout& layout, FieldId id);

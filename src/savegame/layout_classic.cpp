@@ -50,6 +50,6 @@ constexpr Field ClassicFields[] = {
 
 }  // namespace
 
-const Layout ClassicLayout{"classic", PlayerStride, false, 3, ClassicFields};
+const Layout ClassicLayout{"classic", 50, PlayerStride, false, 3, false, ClassicFields};
 
 }  // namespace talviron

@@ -49,6 +49,24 @@ std::optional<std::string> SaveFile::CheckOpenable() const {
     return std::nullopt;
 }
 
+std::optional<std::int64_t> SaveFile::Size() {
+    std::string reason;
+    int fd = Reopen(reason);
+    if (fd < 0) {
+        Fail("cannot open (" + reason + ")");
+        return std::nullopt;
+    }
+    struct stat st {};
+    std::optional<std::int64_t> size;
+    if (ops_->fstat(fd, &st) == 0) {
+        size = st.st_size;
+    } else {
+        Fail(std::string("cannot read (") + std::strerror(errno) + ")");
+    }
+    ops_->close(fd);
+    return size;
+}
+
 void SaveFile::Fail(const std::string& what) {
     if (!failure_) failure_ = path_ + ": " + what;
 }

@@ -37,6 +37,10 @@ public:
     // otherwise the reason it does not.
     std::optional<std::string> CheckOpenable() const;
 
+    // The file's size in bytes; null (and the failure recorded) when it
+    // cannot be opened.
+    std::optional<std::int64_t> Size();
+
     // Reads count bytes at position; bytes past the end of the file read as 0.
     // Returns false (and records the failure) when the file could not be read.
     bool Read(std::int64_t position, std::span<std::uint8_t> out);

@@ -1,7 +1,9 @@
 #include "screen/status_screen.hpp"
 
 #include <string>
+#include <utility>
 
+#include "savegame/player_body.hpp"
 #include "screen/status_rows.hpp"
 
 namespace talviron {
@@ -84,10 +86,22 @@ void DrawHeaderValues(ProgramState& state) {
     put(8, std::to_string(state.lastPlayer + 1), 60);
 }
 
+// The record's health, and the body's where the game will use a different one.
+std::string HealthText(ProgramState& state) {
+    NumberRead record = ReadNumber(state, FieldId::Health);
+    if (!record.ok || !state.layout->hasBodies) return record.text;
+    auto at = LocateBodyHealth(state.file, RecordsEnd(state), state.currentPlayer);
+    if (!at) return record.text;
+    NumberRead body = ReadField24(state.file, {FindField(*state.layout, FieldId::Health), *at});
+    if (!body.ok || body.value == record.value) return record.text;
+    return record.text + " (body " + body.text + ")";
+}
+
 std::string ShownValue(ProgramState& state, const StatusRow& row) {
     auto address = AddressOf(state, row.field);
     switch (row.shown) {
         case Shown::Number:
+            if (row.field == FieldId::Health) return HealthText(state);
             return ReadNumber(state, row.field).text;
         case Shown::Flag:
             return ReadFieldFlag(state.file, *address).letter;
@@ -111,9 +125,20 @@ void DrawPlayerValues(ProgramState& state) {
     }
 }
 
+// A failure of the file comes first; then what the last command has to say;
+// then a version the program does not know.
 void DrawNotice(ProgramState& state) {
-    if (auto failure = state.file.TakeFailure()) {
-        state.console.PutText(0, NoticeRow, LightRed, failure->substr(0, ScreenColumns - 1));
+    auto failure = state.file.TakeFailure();
+    auto notice = std::exchange(state.notice, std::nullopt);
+    auto put = [&](Colour colour, const std::string& text) {
+        state.console.PutText(0, NoticeRow, colour, text.substr(0, ScreenColumns - 1));
+    };
+    if (failure) {
+        put(LightRed, *failure);
+    } else if (notice) {
+        put(Yellow, *notice);
+    } else if (state.versionUnrecognised) {
+        put(Yellow, "Unrecognised savegame version: showing the classic layout.");
     }
 }
 

@@ -2,7 +2,7 @@
 # Helpers that drive the real Chocolate Doom engine under a private Xvfb to
 # produce savegames and to check that the engine accepts a (possibly edited)
 # savegame.  Source this file, call game_env_init once, and make sure
-# game_env_cleanup runs on exit (trap), e.g.:
+# game_env_cleanup runs on exit, e.g.:
 #
 #   . tests/game/game-lib.sh
 #   game_env_init
@@ -20,7 +20,11 @@ GAME_IWAD2=${GAME_IWAD2:-/usr/share/games/doom/freedoom2.wad}
 GAME_T_XVFB=${GAME_T_XVFB:-10}
 GAME_T_WINDOW=${GAME_T_WINDOW:-20}
 GAME_T_SAVE=${GAME_T_SAVE:-15}
-# Pause between the window appearing and the first key, and between keys.
+# Delay between the window appearing and the first key.  The level start is
+# followed by the ~1 s screen melt, during which the engine runs no game tics
+# and reads no input; keys sent then are handled right after it, always at
+# the same level time, which makes the savegames reproducible.  Much less
+# races the engine's first tic, much more lets the level clock run.
 GAME_KEY_SETTLE=${GAME_KEY_SETTLE:-0.5}
 GAME_KEY_GAP=${GAME_KEY_GAP:-0.3}
 GAME_VERBOSE=${GAME_VERBOSE:-0}
@@ -28,9 +32,10 @@ GAME_VERBOSE=${GAME_VERBOSE:-0}
 GAME_WORK=""      # private scratch dir (HOME, logs, savedirs)
 GAME_DISPLAY=""   # ":N" of our Xvfb
 GAME_XVFB_PID=""
-GAME_PID=""       # currently running engine, if any
+GAME_PID=""       # running engine, if any
+GAME_WRAP_PID=""  # subshell that records the engine's exit status
+GAME_RUN=""       # per-run dir: engine.out, engine.err, engine.rc
 GAME_WIN=""
-GAME_LOG=""
 
 game_log() { [ "$GAME_VERBOSE" = 1 ] && echo "game: $*" >&2; return 0; }
 game_err() { echo "game: $*" >&2; }
@@ -43,13 +48,14 @@ _game_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
 # Stop a PID we started: polite TERM first, KILL if it lingers.
 _game_kill() {
     local pid=$1 i
-    _game_alive "$pid" || { wait "$pid" 2>/dev/null || true; return 0; }
-    kill -TERM "$pid" 2>/dev/null || true
-    for i in $(seq 1 20); do
-        _game_alive "$pid" || break
-        sleep 0.1
-    done
-    _game_alive "$pid" && kill -KILL "$pid" 2>/dev/null || true
+    if _game_alive "$pid"; then
+        kill -TERM "$pid" 2>/dev/null || true
+        for i in $(seq 1 20); do
+            _game_alive "$pid" || break
+            sleep 0.1
+        done
+        if _game_alive "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
+    fi
     wait "$pid" 2>/dev/null || true
 }
 
@@ -65,8 +71,7 @@ _game_check_tools() {
 # Private HOME so the user's config is neither read nor overwritten; the
 # config turns off everything that would add delays or need a real screen.
 _game_make_home() {
-    local home=$1 cfgdir
-    cfgdir=$home/.local/share/chocolate-doom
+    local cfgdir=$1/.local/share/chocolate-doom
     mkdir -p "$cfgdir"
     cat >"$cfgdir/chocolate-doom.cfg" <<'EOF'
 show_endoom 0
@@ -74,7 +79,6 @@ startup_delay 0
 fullscreen 0
 window_width 320
 window_height 240
-window_position ""
 grabmouse 0
 EOF
     cat >"$cfgdir/default.cfg" <<'EOF'
@@ -91,18 +95,16 @@ game_env_init() {
     GAME_WORK=$(mktemp -d "${TMPDIR:-/tmp}/talviron-game.XXXXXX")
     _game_make_home "$GAME_WORK/home"
     local dfile=$GAME_WORK/display fd deadline
-    : >"$dfile"
     exec {fd}>"$dfile"
-    # -displayfd makes Xvfb pick a free display and report its number.
+    # -displayfd makes Xvfb pick a free display and write its number to fd.
     Xvfb -displayfd "$fd" -screen 0 640x480x24 -nolisten tcp -noreset \
         >"$GAME_WORK/xvfb.log" 2>&1 &
     GAME_XVFB_PID=$!
-    # Xvfb writes through its copy of the fd; ours must be closed too.
     exec {fd}>&-
     deadline=$(( $(_game_now) + GAME_T_XVFB * 10 ))
     until grep -q '^[0-9][0-9]*$' "$dfile" 2>/dev/null; do
         if ! _game_alive "$GAME_XVFB_PID" || [ "$(_game_now)" -ge "$deadline" ]; then
-            game_err "Xvfb did not start"; cat "$GAME_WORK/xvfb.log" >&2
+            game_err "Xvfb did not start:"; cat "$GAME_WORK/xvfb.log" >&2
             return 1
         fi
         sleep 0.1
@@ -112,10 +114,10 @@ game_env_init() {
 }
 
 # Kill everything we started and remove the scratch area.  Safe to call twice.
+# GAME_KEEP_WORK=1 keeps the scratch area (logs) for debugging.
 game_env_cleanup() {
-    [ -n "$GAME_PID" ] && _game_kill "$GAME_PID"
-    GAME_PID=""
-    [ -n "$GAME_XVFB_PID" ] && _game_kill "$GAME_XVFB_PID"
+    game_stop >/dev/null 2>&1 || true
+    if [ -n "$GAME_XVFB_PID" ]; then _game_kill "$GAME_XVFB_PID"; fi
     GAME_XVFB_PID=""
     if [ -n "$GAME_WORK" ] && [ "${GAME_KEEP_WORK:-0}" != 1 ]; then
         rm -rf "$GAME_WORK"
@@ -124,21 +126,35 @@ game_env_cleanup() {
     return 0
 }
 
-# Start the engine: game_launch IWAD SAVEDIR LOGFILE [ENGINE ARGS...]
-# setarch -R turns off address randomisation: pointer fields that the engine
-# writes into savegames (e.g. player mobj) then come out the same every run.
+# game_launch IWAD SAVEDIR [ENGINE ARGS...]: start the engine in a new run dir.
+# setarch -R turns off address randomisation: the pointer fields the engine
+# writes into savegames then come out the same on every run.  The wrapper
+# subshell keeps the exit status (and any "Segmentation fault" notice) in the
+# run dir; the engine itself gets its own PID through exec.
 game_launch() {
-    local iwad=$1 savedir=$2 log=$3
-    shift 3
+    local iwad=$1 savedir=$2 run deadline
+    shift 2
     mkdir -p "$savedir"
-    GAME_LOG=$log
-    HOME=$GAME_WORK/home XDG_DATA_HOME=$GAME_WORK/home/.local/share \
-        DISPLAY=$GAME_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-        setarch "$(uname -m)" -R "$GAME_BIN" -iwad "$iwad" \
-        -nosound -nomusic -nomouse -nograbmouse -window -nogui \
-        -savedir "$savedir" "$@" </dev/null >"$log" 2>&1 &
-    GAME_PID=$!
+    run=$(mktemp -d "$GAME_WORK/run.XXXXXX")
+    GAME_RUN=$run
     GAME_WIN=""
+    (
+        rc=0
+        HOME=$GAME_WORK/home XDG_DATA_HOME=$GAME_WORK/home/.local/share \
+            DISPLAY=$GAME_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+            sh -c 'echo "$$" >"$0.tmp" && mv "$0.tmp" "$0" && exec "$@"' "$run/engine.pid" \
+            setarch "$(uname -m)" -R "$GAME_BIN" -iwad "$iwad" \
+            -nosound -nomusic -nomouse -nograbmouse -window -nogui \
+            -savedir "$savedir" "$@" </dev/null >"$run/engine.out" 2>"$run/engine.err" || rc=$?
+        echo "$rc" >"$run/engine.rc"
+    ) 2>>"$run/engine.err" &
+    GAME_WRAP_PID=$!
+    deadline=$(( $(_game_now) + 50 ))
+    until [ -s "$run/engine.pid" ]; do
+        if [ "$(_game_now)" -ge "$deadline" ]; then game_err "engine did not start"; return 1; fi
+        sleep 0.05
+    done
+    GAME_PID=$(cat "$run/engine.pid")
     game_log "engine pid $GAME_PID: $*"
 }
 
@@ -150,12 +166,15 @@ game_wait_window() {
         _game_alive "$GAME_PID" || return 1
         GAME_WIN=$(DISPLAY=$GAME_DISPLAY xdotool search --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n1 || true)
         [ -n "$GAME_WIN" ] && return 0
-        [ "$(_game_now)" -ge "$deadline" ] && { game_err "no game window after ${GAME_T_WINDOW}s"; return 1; }
+        if [ "$(_game_now)" -ge "$deadline" ]; then
+            game_err "no game window after ${GAME_T_WINDOW}s"; return 1
+        fi
         sleep 0.1
     done
 }
 
-# Keys go straight to the game window (no window manager, so no focus).
+# Keys are sent to the game window itself: there is no window manager, so
+# nothing would give it the focus.
 _game_key() {
     _game_alive "$GAME_PID" || return 1
     DISPLAY=$GAME_DISPLAY xdotool key --window "$GAME_WIN" "$@"
@@ -168,7 +187,8 @@ _game_type() {
     sleep "$GAME_KEY_GAP"
 }
 
-# Save into SLOT (0-5) through the save menu with DESCRIPTION.
+# game_save_slot SLOT DESCRIPTION: save through the menu into SLOT (0-5),
+# which must be empty (the engine appends typed text to an existing one).
 game_save_slot() {
     local slot=$1 desc=$2 i
     _game_key F2 || return 1
@@ -178,8 +198,9 @@ game_save_slot() {
     _game_key Return || return 1
 }
 
-# Wait for FILE to appear.  The engine writes a temporary file and renames it,
-# so once the name exists its content is complete.
+# game_wait_file FILE: 0 once it exists, 2 if the engine exits, 3 on timeout.
+# The engine writes a temporary file and renames it, so once the name exists
+# its content is complete.
 game_wait_file() {
     local file=$1 deadline
     deadline=$(( $(_game_now) + GAME_T_SAVE * 10 ))
@@ -190,85 +211,92 @@ game_wait_file() {
     done
 }
 
-# Stop the running engine; prints nothing, returns its exit status if it had
-# already exited on its own.
+# game_stop: stop the engine if it still runs.  Returns the engine's own exit
+# status if it had exited by itself, 0 if it had to be stopped.
 game_stop() {
-    local rc=0
+    local rc=0 exited=1 i
     if [ -n "$GAME_PID" ]; then
-        if _game_alive "$GAME_PID"; then
-            _game_kill "$GAME_PID"
-        else
-            wait "$GAME_PID" 2>/dev/null || rc=$?
-        fi
+        if _game_alive "$GAME_PID"; then exited=0; fi
+        _game_kill "$GAME_PID"
+    fi
+    if [ -n "$GAME_WRAP_PID" ]; then
+        # It ends right after the engine; give it time to record the status.
+        for i in $(seq 1 30); do
+            _game_alive "$GAME_WRAP_PID" || break
+            sleep 0.1
+        done
+        _game_kill "$GAME_WRAP_PID"
+    fi
+    if [ -n "$GAME_PID" ] && [ $exited = 1 ] && [ -s "$GAME_RUN/engine.rc" ]; then
+        rc=$(cat "$GAME_RUN/engine.rc")
     fi
     GAME_PID=""
-    return $rc
+    GAME_WRAP_PID=""
+    return "$rc"
+}
+
+# What the engine said on stderr (its errors), minus known harmless noise
+# and the wrapper shell's own long "Segmentation fault" notice.
+game_errors() {
+    local rc=""
+    [ -n "$GAME_RUN" ] || return 0
+    grep -v -E -e '^DEHACKED:' -e '^$' -e ': line [0-9]+: +[0-9]+ ' "$GAME_RUN/engine.err" || true
+    [ -s "$GAME_RUN/engine.rc" ] && rc=$(cat "$GAME_RUN/engine.rc")
+    if [ -n "$rc" ] && [ "$rc" -gt 128 ] && [ "$rc" -le 192 ]; then
+        echo "(engine died of signal $((rc - 128)): $(kill -l $((rc - 128)) 2>/dev/null || true))"
+    fi
 }
 
 # game_new_save IWAD OUTFILE DESCRIPTION [ENGINE ARGS, e.g. -warp 1 1]
-# Starts a new game (skill 3 unless GAME_SKILL says otherwise), saves it to
-# slot 0 and copies it to OUTFILE.
+# Starts a new game (skill 3, or GAME_SKILL), saves it to slot 0 and copies
+# the file to OUTFILE.
 game_new_save() {
-    local iwad=$1 out=$2 desc=$3 dir rc=0
+    local iwad=$1 out=$2 desc=$3 save rc=0
     shift 3
-    dir=$(mktemp -d "$GAME_WORK/new.XXXXXX")
-    game_launch "$iwad" "$dir/save" "$dir/engine.log" -skill "${GAME_SKILL:-3}" "$@"
+    save=$(mktemp -d "$GAME_WORK/save.XXXXXX")
+    game_launch "$iwad" "$save" -skill "${GAME_SKILL:-3}" "$@" || return 1
     if ! game_wait_window; then
         game_stop || true
-        game_err "engine did not come up:"; tail -n 20 "$dir/engine.log" >&2
+        game_err "engine did not come up:"; game_errors >&2
         return 1
     fi
     sleep "$GAME_KEY_SETTLE"
-    game_save_slot 0 "$desc" && game_wait_file "$dir/save/doomsav0.dsg" || rc=$?
+    game_save_slot 0 "$desc" && game_wait_file "$save/doomsav0.dsg" || rc=$?
     game_stop || true
     if [ $rc -ne 0 ]; then
-        game_err "no savegame produced (rc $rc):"; tail -n 20 "$dir/engine.log" >&2
+        game_err "no savegame produced (rc $rc):"; game_errors >&2
         return 1
     fi
-    cp "$dir/save/doomsav0.dsg" "$out"
+    cp "$save/doomsav0.dsg" "$out"
 }
 
 # game_resave IWAD INFILE OUTFILE DESCRIPTION
 # Loads INFILE in the engine (as slot 0, via -loadgame 0) and saves the
 # loaded game to slot 1, copied to OUTFILE.  Return status:
 #   0  loaded and re-saved
-#   2  engine exited: rejected the file (e.g. "Bad savegame"); log on stderr
-#   3  engine kept running but could not save: it ignored the file (e.g.
-#      wrong version text, then it shows the title screen instead)
-#   1  anything else (tools, timeouts starting up)
-# GAME_RESAVE_LOG is left pointing to a copy of the engine output.
-GAME_RESAVE_LOG=""
+#   2  engine exited: it rejected the file ("Bad savegame", a crash...)
+#   3  engine kept running but did not save the loaded game (it ignored it)
+#   1  anything else (tools, start-up timeouts)
+# On 2 and 3 the engine's messages go to stderr; GAME_RUN keeps the logs.
 game_resave() {
-    local iwad=$1 in=$2 out=$3 desc=$4 dir rc=0 erc=0
-    dir=$(mktemp -d "$GAME_WORK/resave.XXXXXX")
-    mkdir -p "$dir/save"
-    cp "$in" "$dir/save/doomsav0.dsg"
-    GAME_RESAVE_LOG=$dir/engine.log
-    game_launch "$iwad" "$dir/save" "$dir/engine.log" -loadgame 0
-    if ! game_wait_window; then
-        if ! _game_alive "$GAME_PID"; then
-            game_stop || erc=$?
-            game_err "engine exited with status $erc while loading:"
-            tail -n 5 "$dir/engine.log" >&2
-            return 2
-        fi
-        game_stop || true
-        return 1
+    local iwad=$1 in=$2 out=$3 desc=$4 save rc=0 erc=0
+    save=$(mktemp -d "$GAME_WORK/save.XXXXXX")
+    cp "$in" "$save/doomsav0.dsg"
+    game_launch "$iwad" "$save" -loadgame 0 || return 1
+    # The file is read on the first game tic, just after the window appears.
+    if game_wait_window; then
+        sleep "$GAME_KEY_SETTLE"
+        game_save_slot 1 "$desc" && game_wait_file "$save/doomsav1.dsg" || rc=$?
+    else
+        rc=2
     fi
-    sleep "$GAME_KEY_SETTLE"
-    if ! _game_alive "$GAME_PID"; then
-        game_stop || erc=$?
-        game_err "engine exited with status $erc after loading:"
-        tail -n 5 "$dir/engine.log" >&2
-        return 2
-    fi
-    game_save_slot 1 "$desc" && game_wait_file "$dir/save/doomsav1.dsg" || rc=$?
     if [ $rc -ne 0 ] && ! _game_alive "$GAME_PID"; then rc=2; fi
     game_stop || erc=$?
     case $rc in
-        0) cp "$dir/save/doomsav1.dsg" "$out" ;;
-        2) game_err "engine exited with status $erc:"; tail -n 5 "$dir/engine.log" >&2 ;;
-        *) rc=3; game_err "engine did not save the loaded game (file ignored?)" ;;
+        0) cp "$save/doomsav1.dsg" "$out" ;;
+        2) if [ "$erc" = 0 ]; then return 1; fi
+           game_err "engine rejected $in (exit status $erc):"; game_errors >&2 ;;
+        *) rc=3; game_err "engine did not re-save $in (ignored it?):"; game_errors >&2 ;;
     esac
     return $rc
 }
