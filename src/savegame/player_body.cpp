@@ -29,41 +29,45 @@ std::uint32_t Read32(std::span<const std::uint8_t> file, std::size_t at) {
     return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | std::uint32_t{file[at + 3]} << 24;
 }
 
-// Follows both chains from start; the positions of the map objects when
-// they end exactly on the end marker.
-std::optional<std::vector<std::size_t>> ParseFrom(std::span<const std::uint8_t> file,
-                                                  std::size_t start) {
-    const std::size_t last = file.size() - 1;
-    std::vector<std::size_t> mobjs;
-    std::size_t at = start;
-    for (;;) {
-        if (at >= last) return std::nullopt;
-        std::uint8_t tag = file[at++];
-        if (tag == ThinkersEnd) break;
-        if (tag != ThinkerMobj) return std::nullopt;
-        at = Padded(at);
-        if (at + MobjSize > last) return std::nullopt;
-        mobjs.push_back(at);
-        at += MobjSize;
-    }
-    for (;;) {
-        if (at >= last) return std::nullopt;
-        std::uint8_t tag = file[at++];
-        if (tag == SpecialsEnd) break;
-        if (tag >= std::size(SpecialSizes)) return std::nullopt;
-        at = Padded(at) + SpecialSizes[tag];
-    }
-    if (at != last) return std::nullopt;
-    return mobjs;
-}
-
+// The positions of the map objects, read from the thinker chain that parses,
+// with the specials after it, exactly onto the end marker. Where several
+// starts do (bytes of the world data can pass for a short chain that falls
+// into step with the real one), the chain with the most map objects is the
+// real one: any other either is a tail of it or swallowed it as specials.
 std::optional<std::vector<std::size_t>> ParseMobjs(std::span<const std::uint8_t> file,
                                                    std::size_t recordsEnd) {
     if (file.empty() || file.back() != EndMarker) return std::nullopt;
-    for (std::size_t start = recordsEnd; start < file.size(); ++start) {
-        if (auto mobjs = ParseFrom(file, start)) return mobjs;
+    const std::size_t last = file.size() - 1;
+    // Worked from the end back, as every chain only moves forward:
+    // specialsEnd[i]: the specials chain from i ends on the marker;
+    // mobjCount[i]: map objects of the thinker chain from i, -1 if it fails.
+    std::vector<bool> specialsEnd(last + 1, false);
+    std::vector<int> mobjCount(last + 1, -1);
+    for (std::size_t i = last; i-- > recordsEnd;) {
+        std::uint8_t tag = file[i];
+        if (tag == SpecialsEnd) {
+            specialsEnd[i] = i + 1 == last;
+        } else if (tag < std::size(SpecialSizes)) {
+            std::size_t next = Padded(i + 1) + SpecialSizes[tag];
+            specialsEnd[i] = next < last && specialsEnd[next];
+        }
+        if (tag == ThinkersEnd) {
+            mobjCount[i] = specialsEnd[i + 1] ? 0 : -1;
+        } else if (tag == ThinkerMobj) {
+            std::size_t next = Padded(i + 1) + MobjSize;
+            if (next < last && mobjCount[next] >= 0) mobjCount[i] = mobjCount[next] + 1;
+        }
     }
-    return std::nullopt;
+    std::optional<std::size_t> start;
+    for (std::size_t i = recordsEnd; i < last; ++i) {
+        if (mobjCount[i] >= 0 && (!start || mobjCount[i] > mobjCount[*start])) start = i;
+    }
+    if (!start) return std::nullopt;
+    std::vector<std::size_t> mobjs;
+    for (std::size_t at = *start; file[at] == ThinkerMobj; at = Padded(at + 1) + MobjSize) {
+        mobjs.push_back(Padded(at + 1));
+    }
+    return mobjs;
 }
 
 }  // namespace

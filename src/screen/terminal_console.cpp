@@ -244,7 +244,7 @@ void TerminalConsole::RenderTooSmall() {
 
 void TerminalConsole::Render() {
     if (!cursesActive_) return;
-    for (int bells = screen_.TakeBells(); bells > 0; bells = 0) beep();
+    if (screen_.TakeBells() > 0) beep();
     if (TooSmall()) {
         RenderTooSmall();
         return;
