@@ -36,6 +36,8 @@ GAME_PID=""       # running engine, if any
 GAME_WRAP_PID=""  # subshell that records the engine's exit status
 GAME_RUN=""       # per-run dir: engine.out, engine.err, engine.rc
 GAME_WIN=""
+GAME_PEER_PID=""      # second engine of a netgame (the server)
+GAME_PEER_WRAP_PID=""
 
 game_log() { [ "$GAME_VERBOSE" = 1 ] && echo "game: $*" >&2; return 0; }
 game_err() { echo "game: $*" >&2; }
@@ -117,6 +119,7 @@ game_env_init() {
 # GAME_KEEP_WORK=1 keeps the scratch area (logs) for debugging.
 game_env_cleanup() {
     game_stop >/dev/null 2>&1 || true
+    _game_stop_peer
     if [ -n "$GAME_XVFB_PID" ]; then _game_kill "$GAME_XVFB_PID"; fi
     GAME_XVFB_PID=""
     if [ -n "$GAME_WORK" ] && [ "${GAME_KEEP_WORK:-0}" != 1 ]; then
@@ -158,13 +161,15 @@ game_launch() {
     game_log "engine pid $GAME_PID: $*"
 }
 
-# Wait until the engine has mapped its window; fails if it exits first.
+# Wait until the engine has mapped its game window ("<game> - Chocolate Doom
+# <version>"; a netgame first shows a "Chocolate Doom <version>" waiting
+# window); fails if the engine exits first.
 game_wait_window() {
     local deadline
     deadline=$(( $(_game_now) + GAME_T_WINDOW * 10 ))
     while :; do
         _game_alive "$GAME_PID" || return 1
-        GAME_WIN=$(DISPLAY=$GAME_DISPLAY xdotool search --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n1 || true)
+        GAME_WIN=$(DISPLAY=$GAME_DISPLAY xdotool search --onlyvisible --pid "$GAME_PID" --name ' - Chocolate Doom' 2>/dev/null | head -n1 || true)
         [ -n "$GAME_WIN" ] && return 0
         if [ "$(_game_now)" -ge "$deadline" ]; then
             game_err "no game window after ${GAME_T_WINDOW}s"; return 1
@@ -299,4 +304,52 @@ game_resave() {
         *) rc=3; game_err "engine did not re-save $in (ignored it?):"; game_errors >&2 ;;
     esac
     return $rc
+}
+
+_game_stop_peer() {
+    if [ -n "$GAME_PEER_PID" ]; then _game_kill "$GAME_PEER_PID"; fi
+    if [ -n "$GAME_PEER_WRAP_PID" ]; then _game_kill "$GAME_PEER_WRAP_PID"; fi
+    GAME_PEER_PID=""
+    GAME_PEER_WRAP_PID=""
+}
+
+# game_net_save IWAD OUTFILE DESCRIPTION [ENGINE ARGS, e.g. -warp 1 1]
+# Two-player cooperative game: one engine runs as a private server, a second
+# one connects to it over UDP on 127.0.0.1, and player 1 saves to slot 0.
+# Both engines write the save; player 1's copy goes to OUTFILE.  Not
+# reproducible: a netgame does not pause in the menu, so the level clock and
+# the monsters keep moving while the keys are typed.
+game_net_save() {
+    local iwad=$1 out=$2 desc=$3 s1 s2 port client rc=0
+    shift 3
+    s1=$(mktemp -d "$GAME_WORK/save.XXXXXX")
+    s2=$(mktemp -d "$GAME_WORK/save.XXXXXX")
+    port=$((20000 + RANDOM % 20000))
+    game_launch "$iwad" "$s1" -privateserver -nodes 2 -port "$port" \
+        -skill "${GAME_SKILL:-3}" "$@" || return 1
+    GAME_PEER_PID=$GAME_PID GAME_PEER_WRAP_PID=$GAME_WRAP_PID
+    local srun=$GAME_RUN
+    game_launch "$iwad" "$s2" -connect "127.0.0.1:$port" || { _game_stop_peer; return 1; }
+    client=$GAME_RUN
+    # The game windows open once both players have joined.
+    if ! game_wait_window; then rc=1; fi
+    # Send the keys to player 1, the server's engine.
+    local cpid=$GAME_PID cwrap=$GAME_WRAP_PID
+    GAME_PID=$GAME_PEER_PID GAME_WRAP_PID=$GAME_PEER_WRAP_PID GAME_RUN=$srun
+    GAME_PEER_PID=$cpid GAME_PEER_WRAP_PID=$cwrap
+    if [ $rc = 0 ] && game_wait_window; then
+        # Past the screen melt: a netgame does not pause, so no race to win.
+        sleep 1.5
+        game_save_slot 0 "$desc" && game_wait_file "$s1/doomsav0.dsg" || rc=$?
+    else
+        rc=1
+    fi
+    game_stop || true
+    _game_stop_peer
+    if [ $rc -ne 0 ]; then
+        game_err "no netgame savegame (rc $rc); server said:"; game_errors >&2
+        GAME_RUN=$client; game_err "client said:"; game_errors >&2
+        return 1
+    fi
+    cp "$s1/doomsav0.dsg" "$out"
 }

@@ -1,0 +1,291 @@
+// The DOOM 1.9 layout: chosen by the version text, its record addressing,
+// and the writes that go with health and armour. Uses real savegames made by
+// Chocolate Doom (tests/fixtures) where the game's own bytes matter.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "control/main_loop.hpp"
+#include "control/startup.hpp"
+#include "editing/command_prompt.hpp"
+#include "editing/field_menu.hpp"
+#include "editing/max_values.hpp"
+#include "screen/memory_console.hpp"
+#include "screen/status_screen.hpp"
+
+namespace talviron {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// Offsets in the first record of a 1.9 save, and the body found in the
+// Doom 1 fixture by reading its map objects.
+constexpr int Record = 52;
+constexpr int Health19 = Record + 32;
+constexpr int ArmorType19 = Record + 40;
+constexpr std::int64_t FixtureBodyHealth = 38748;
+
+Bytes Load(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Store(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t At24(const Bytes& b, std::int64_t at) {
+    auto i = static_cast<std::size_t>(at);
+    return b[i] | b[i + 1] << 8 | b[i + 2] << 16;
+}
+
+void Put24(Bytes& b, std::int64_t at, std::uint32_t v) {
+    auto i = static_cast<std::size_t>(at);
+    b[i] = v & 0xFF;
+    b[i + 1] = (v >> 8) & 0xFF;
+    b[i + 2] = (v >> 16) & 0xFF;
+}
+
+Bytes HeaderWithVersion(const std::string& version, std::size_t size) {
+    Bytes b(size, 0);
+    std::copy(version.begin(), version.end(), b.begin() + 24);
+    return b;
+}
+
+class Doom19 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("talviron-doom19-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // A state on a copy of bytes, with layout and players found as at start-up.
+    ProgramState& Open(const Bytes& bytes) {
+        path_ = dir_ / "save.dsg";
+        Store(path_, bytes);
+        file_ = std::make_unique<SaveFile>(path_.string());
+        state_ = std::make_unique<ProgramState>(
+            ProgramState{.console = console_, .file = *file_, .fileName = path_.string()});
+        console_.SetMode(DisplayMode::FullScreen);
+        ChooseLayout(*state_);
+        CountPlayers(*state_);
+        return *state_;
+    }
+    ProgramState& OpenFixture(const char* name) {
+        return Open(Load(fs::path(TALVIRON_FIXTURES) / name));
+    }
+    Bytes Saved() const { return Load(path_); }
+
+    fs::path dir_;
+    fs::path path_;
+    MemoryConsole console_;
+    std::unique_ptr<SaveFile> file_;
+    std::unique_ptr<ProgramState> state_;
+};
+
+TEST(LayoutChoice, VersionTextSelectsLayoutAndNotice) {
+    struct Case {
+        const char* version;
+        const Layout* layout;
+        bool knownForm;
+    } cases[] = {
+        {"version 109", &Doom19Layout, true}, {"version 106", &Doom19Layout, true},
+        {"version 110", &Doom19Layout, true}, {"version 105", &ClassicLayout, true},
+        {"version 111", &ClassicLayout, true}, {"version 12", &ClassicLayout, false},
+        {"version 1090", &ClassicLayout, false}, {"", &ClassicLayout, false},
+        {"Version 109", &ClassicLayout, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        EXPECT_EQ(&LayoutForVersion(c.version), c.layout);
+        EXPECT_EQ(IsKnownVersionForm(c.version), c.knownForm);
+    }
+}
+
+TEST_F(Doom19, RealSaveShowsItsValues) {
+    ProgramState& state = OpenFixture("doom1-e1m1.dsg");
+    DrawStatusScreen(state);
+    EXPECT_EQ(state.layout, &Doom19Layout);
+    struct Row {
+        int row;
+        std::string value;
+    } rows[] = {{4, "100 "}, {5, "0 "}, {8, "Y "}, {9, "N "}, {15, "N "}, {17, "50 "}, {18, "0 "}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(console_.TextAt(22, r.row, static_cast<int>(r.value.size())), r.value);
+    }
+    EXPECT_EQ(console_.TextAt(2, 15, 20), "  Super Shotgun   : ");
+    EXPECT_EQ(console_.ColourAt(2, 15), Cyan);
+    EXPECT_EQ(console_.ColourAt(22, 15), LightCyan);
+    EXPECT_EQ(console_.TextAt(55, 1, 12), std::string("version 109") + '\0');
+    EXPECT_EQ(console_.TextAt(0, NoticeRow, 80), std::string(80, ' '));
+}
+
+TEST_F(Doom19, SuperShotgunIsAStopBetweenChainsawAndBullets) {
+    auto stops = MenuStops(Doom19Layout);
+    ASSERT_EQ(stops.size(), 30u);
+    EXPECT_EQ(stops[8], 14);
+    EXPECT_EQ(stops[9], 15);
+    EXPECT_EQ(stops[10], 17);
+    EXPECT_EQ(MenuStops(ClassicLayout).size(), 29u);
+}
+
+TEST_F(Doom19, EpisodeFourIsNamed) {
+    Bytes b = Load(fs::path(TALVIRON_FIXTURES) / "doom1-e1m1.dsg");
+    b[41] = 4;
+    DrawStatusScreen(Open(b));
+    EXPECT_EQ(console_.TextAt(55, 5, 18), "Thy Flesh Consumed");
+}
+
+TEST_F(Doom19, UnknownVersionFormShowsYellowNotice) {
+    Open(HeaderWithVersion("v1.666", 1200));
+    DrawStatusScreen(*state_);
+    EXPECT_EQ(console_.TextAt(0, NoticeRow, 58),
+              "Unrecognised savegame version: showing the classic layout.");
+    EXPECT_EQ(console_.ColourAt(0, NoticeRow), Yellow);
+}
+
+// Only present players have records, in player order.
+TEST_F(Doom19, RecordsFollowPresentPlayersOnly) {
+    Bytes b = HeaderWithVersion("version 109", Record + 2 * 280 + 64);
+    b[44] = 1;  // players 2 and 4
+    b[46] = 1;
+    Put24(b, Health19, 222);
+    Put24(b, Health19 + 280, 444);
+    ProgramState& state = Open(b);
+    EXPECT_EQ(state.lastPlayer, 3);
+    EXPECT_EQ(state.currentPlayer, 1);
+    DrawStatusScreen(state);
+    EXPECT_EQ(console_.TextAt(22, 4, 4), "222 ");
+    EXPECT_EQ(console_.TextAt(55, 8, 6), "2 of 4");
+
+    NextPlayer(state);
+    EXPECT_EQ(state.currentPlayer, 3);
+    DrawStatusScreen(state);
+    EXPECT_EQ(console_.TextAt(22, 4, 4), "444 ");
+    EXPECT_EQ(console_.TextAt(55, 8, 6), "4 of 4");
+
+    NextPlayer(state);
+    EXPECT_EQ(state.currentPlayer, 1);
+}
+
+TEST_F(Doom19, NoPresentPlayerUsesTheFirstRecord) {
+    Bytes b = HeaderWithVersion("version 109", Record + 280 + 16);
+    Put24(b, Health19, 77);
+    ProgramState& state = Open(b);
+    DrawStatusScreen(state);
+    EXPECT_EQ(console_.TextAt(22, 4, 3), "77 ");
+    NextPlayer(state);
+    EXPECT_EQ(state.currentPlayer, 0);
+}
+
+TEST_F(Doom19, HealthEditAlsoWritesTheBody) {
+    ProgramState& state = OpenFixture("doom1-e1m1.dsg");
+    Bytes before = Saved();
+    ASSERT_EQ(At24(before, FixtureBodyHealth), 100u);
+    console_.Type(" 150\r{Esc}");
+    SelectField(state);
+    Bytes after = Saved();
+    EXPECT_EQ(At24(after, Health19), 150u);
+    EXPECT_EQ(At24(after, FixtureBodyHealth), 150u);
+    // Nothing else changed.
+    Put24(before, Health19, 150);
+    Put24(before, FixtureBodyHealth, 150);
+    EXPECT_EQ(after, before);
+}
+
+// A real two-player save: the second player's record follows the first, and
+// its body is the second player map object.
+TEST_F(Doom19, SecondPlayerOfARealCoopSave) {
+    constexpr std::int64_t SecondRecordHealth = Health19 + 280;
+    constexpr std::int64_t SecondBodyHealth = 41836;
+    ProgramState& state = OpenFixture("doom1-e1m1-coop.dsg");
+    Bytes before = Saved();
+    ASSERT_EQ(state.lastPlayer, 1);
+    console_.Type("pc 150\r{Esc}");
+    CommandPrompt(state);  // P
+    DrawStatusScreen(state);
+    EXPECT_EQ(console_.TextAt(55, 8, 6), "2 of 2");
+    CommandPrompt(state);  // C, the edit, Escape
+    Put24(before, SecondRecordHealth, 150);
+    Put24(before, SecondBodyHealth, 150);
+    EXPECT_EQ(Saved(), before);
+}
+
+TEST_F(Doom19, HealthRowShowsADifferentBody) {
+    Bytes b = Load(fs::path(TALVIRON_FIXTURES) / "doom1-e1m1.dsg");
+    Put24(b, Health19, 32);
+    DrawStatusScreen(Open(b));
+    EXPECT_EQ(console_.TextAt(22, 4, 15), "32 (body 100)  ");
+    EXPECT_EQ(console_.ColourAt(26, 4), LightBlue);
+}
+
+TEST_F(Doom19, MaxValuesWriteTheBodyAndTheSuperShotgun) {
+    ProgramState& state = OpenFixture("doom2-map01.dsg");
+    MaxValues(state);
+    DrawStatusScreen(state);
+    EXPECT_EQ(console_.TextAt(22, 4, 4), "199 ");
+    EXPECT_EQ(console_.TextAt(22, 15, 2), "Y ");
+    Bytes after = Saved();
+    EXPECT_EQ(after[Record + 152], 1);
+    EXPECT_EQ(after[ArmorType19], 2);
+}
+
+TEST_F(Doom19, BodyNotFoundWritesRecordAndSaysSoOnce) {
+    Bytes b = Load(fs::path(TALVIRON_FIXTURES) / "doom1-e1m1.dsg");
+    b.back() = 0;  // no end marker: the map objects cannot be read
+    ProgramState& state = Open(b);
+    console_.Type(" 150\r{Esc}");
+    SelectField(state);
+    b[Health19] = 150;
+    EXPECT_EQ(Saved(), b);
+    EXPECT_EQ(console_.TextAt(0, NoticeRow, 63),
+              "The player's body was not found: the game keeps its own health.");
+    DrawStatusScreen(state);
+    EXPECT_EQ(console_.TextAt(0, NoticeRow, 80), std::string(80, ' '));
+}
+
+// Armour absorbs damage only with a type: points above 0 bring blue armour
+// when there is none, in both layouts.
+TEST_F(Doom19, ArmourPointsBringAnArmourType) {
+    struct Case {
+        const char* version;
+        int armor;
+        int type;
+        std::uint8_t typeBefore;
+        const char* answer;
+        std::uint8_t typeAfter;
+    } cases[] = {
+        {"version 109", Record + 36, ArmorType19, 0, "50", 2},
+        {"version 109", Record + 36, ArmorType19, 1, "50", 1},
+        {"version 109", Record + 36, ArmorType19, 0, "0", 0},
+        {"version 12", 86, 90, 0, "50", 2},
+        {"version 12", 86, 90, 0, "0", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.answer);
+        Bytes b = HeaderWithVersion(c.version, 1300);
+        b[43] = 1;
+        b[static_cast<std::size_t>(c.type)] = c.typeBefore;
+        ProgramState& state = Open(b);
+        console_.Type(std::string("{Down} ") + c.answer + "\r{Esc}");
+        SelectField(state);
+        Bytes after = Saved();
+        EXPECT_EQ(At24(after, c.armor), static_cast<std::uint32_t>(std::stoi(c.answer)));
+        EXPECT_EQ(after[static_cast<std::size_t>(c.type)], c.typeAfter);
+    }
+}
+
+}  // namespace
+}  // namespace talviron
