@@ -30,14 +30,17 @@ TextRead ReadFieldText(SaveFile& file, FieldAddress address) {
     // Bytes after the 255th are dropped, so reading one more than that is
     // enough to find where the text ends.
     std::array<std::uint8_t, MaxTextLength + 1> bytes{};
-    TextRead result{file.Read(address.position, bytes), {}};
+    std::size_t inFile = 0;
+    TextRead result{file.Read(address.position, bytes, &inFile), {}};
     if (!result.ok) {
         result.text = "?";
         return result;
     }
-    auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    // A text also ends at the end of the file.
+    auto last = bytes.begin() + static_cast<std::ptrdiff_t>(inFile);
+    auto end = std::find(bytes.begin(), last, std::uint8_t{0});
     std::size_t length = std::min<std::size_t>(
-        MaxTextLength, static_cast<std::size_t>(end - bytes.begin()) + (end != bytes.end()));
+        MaxTextLength, static_cast<std::size_t>(end - bytes.begin()) + (end != last));
     result.text.assign(reinterpret_cast<const char*>(bytes.data()), length);
     return result;
 }

@@ -12,7 +12,7 @@ namespace {
 
 int PosixOpen(const char* path, int flags) { return ::open(path, flags); }
 
-const FileOps Posix{PosixOpen, ::fstat, ::pread, ::pwrite, ::close};
+const FileOps Posix{PosixOpen, ::fstat, ::pread, ::pwrite, ::close, ::fdatasync};
 
 }  // namespace
 
@@ -71,8 +71,10 @@ void SaveFile::Fail(const std::string& what) {
     if (!failure_) failure_ = path_ + ": " + what;
 }
 
-bool SaveFile::Read(std::int64_t position, std::span<std::uint8_t> out) {
+bool SaveFile::Read(std::int64_t position, std::span<std::uint8_t> out,
+                    std::size_t* bytesInFile) {
     std::fill(out.begin(), out.end(), std::uint8_t{0});
+    if (bytesInFile != nullptr) *bytesInFile = 0;
     std::string reason;
     int fd = Reopen(reason);
     if (fd < 0) {
@@ -93,6 +95,7 @@ bool SaveFile::Read(std::int64_t position, std::span<std::uint8_t> out) {
         if (n == 0) break;  // end of file: the rest stays 0
         done += static_cast<std::size_t>(n);
     }
+    if (bytesInFile != nullptr) *bytesInFile = done;
     ops_->close(fd);
     return ok;
 }
@@ -121,6 +124,18 @@ bool SaveFile::Write(std::int64_t position, std::span<const std::uint8_t> bytes)
         if (n != static_cast<ssize_t>(bytes.size())) {
             Fail(std::string("cannot write (") + (n < 0 ? std::strerror(errno) : "short write") +
                  ")");
+            ok = false;
+        }
+    }
+    if (ok) {
+        // The status screen shows a value as written only once it is on the disk.
+        int (*flush)(int) = ops_->fdatasync != nullptr ? ops_->fdatasync : ::fdatasync;
+        int r;
+        do {
+            r = flush(fd);
+        } while (r != 0 && errno == EINTR);
+        if (r != 0) {
+            Fail(std::string("cannot write (") + std::strerror(errno) + ")");
             ok = false;
         }
     }

@@ -19,6 +19,9 @@ struct FileOps {
     ssize_t (*pread)(int fd, void* buf, size_t count, off_t offset);
     ssize_t (*pwrite)(int fd, const void* buf, size_t count, off_t offset);
     int (*close)(int fd);
+    // Null means the real fdatasync(2), so a FileOps copied from an older
+    // set of members never skips the flush.
+    int (*fdatasync)(int fd) = nullptr;
 };
 
 const FileOps& PosixFileOps();
@@ -43,10 +46,14 @@ public:
 
     // Reads count bytes at position; bytes past the end of the file read as 0.
     // Returns false (and records the failure) when the file could not be read.
-    bool Read(std::int64_t position, std::span<std::uint8_t> out);
+    // When bytesInFile is given, it receives how many bytes came from the file.
+    bool Read(std::int64_t position, std::span<std::uint8_t> out,
+              std::size_t* bytesInFile = nullptr);
 
-    // Writes the bytes in one call. A write that would reach past the end of
-    // the file is not made: the file never grows.
+    // Writes the bytes in one call and flushes them to the disk before the
+    // file is closed, so a value on screen survives a crash or power loss. A
+    // failed flush is a failed write. A write that would reach past the end
+    // of the file is not made: the file never grows.
     bool Write(std::int64_t position, std::span<const std::uint8_t> bytes);
 
     // The first failure since the last call, as a one-line notice, if any.

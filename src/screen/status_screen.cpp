@@ -127,8 +127,19 @@ void DrawPlayerValues(ProgramState& state) {
 
 // A failure of the file comes first; then what the last command has to say;
 // then a version the program does not know.
+// One row: a long file name gives way to the reason, keeping its end.
+std::string FitFailure(const std::string& failure, const std::string& path) {
+    constexpr std::size_t Width = ScreenColumns - 1;
+    if (failure.size() <= Width || failure.compare(0, path.size(), path) != 0) return failure;
+    std::string reason = failure.substr(path.size());
+    if (reason.size() + 4 > Width) return failure;
+    std::size_t keep = Width - reason.size() - 3;
+    return "..." + path.substr(path.size() - keep) + reason;
+}
+
 void DrawNotice(ProgramState& state) {
     auto failure = state.file.TakeFailure();
+    if (failure) failure = FitFailure(*failure, state.file.Path());
     auto notice = std::exchange(state.notice, std::nullopt);
     auto put = [&](Colour colour, const std::string& text) {
         state.console.PutText(0, NoticeRow, colour, text.substr(0, ScreenColumns - 1));

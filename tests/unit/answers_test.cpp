@@ -1,0 +1,82 @@
+// The rules by which a typed answer becomes a value.
+
+#include "editing/answers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace talviron {
+namespace {
+
+constexpr std::uint32_t Max = 16777215;
+
+struct AnswerRule {
+    const PromptKind* prompt;
+    std::string typed;
+    Answer expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const AnswerRule& r) {
+    return out << r.prompt->text << " \"" << r.typed << "\"";
+}
+
+class AnswerRules : public ::testing::TestWithParam<AnswerRule> {};
+
+TEST_P(AnswerRules, Read) {
+    const AnswerRule& r = GetParam();
+    Answer got = ReadAnswerFor(*r.prompt, r.typed);
+    EXPECT_EQ(got.kind, r.expected.kind);
+    EXPECT_EQ(got.value, r.expected.value);
+}
+
+const Answer Empty = Answer::Empty();
+const Answer Bad = Answer::NotUnderstood();
+Answer V(std::uint32_t v) {
+    return Answer::Of(v);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Count, AnswerRules,
+    ::testing::Values(
+        AnswerRule{&CountPrompt, "MAX", V(Max)}, AnswerRule{&CountPrompt, "max", V(Max)},
+        AnswerRule{&CountPrompt, "mAx", V(Max)}, AnswerRule{&CountPrompt, "16777215", V(Max)},
+        AnswerRule{&CountPrompt, "16777216", V(Max)},
+        AnswerRule{&CountPrompt, "99999999999", V(Max)},
+        // Far more digits than any integer type holds.
+        AnswerRule{&CountPrompt, std::string(120, '9'), V(Max)},
+        AnswerRule{&CountPrompt, std::string(120, '0') + "42", V(42)},
+        AnswerRule{&CountPrompt, "-5", V(0)}, AnswerRule{&CountPrompt, "-0", V(0)},
+        AnswerRule{&CountPrompt, "-99999999999", V(0)}, AnswerRule{&CountPrompt, "+7", V(7)},
+        AnswerRule{&CountPrompt, "0", V(0)}, AnswerRule{&CountPrompt, "$FF", V(255)},
+        AnswerRule{&CountPrompt, "$ff", V(255)}, AnswerRule{&CountPrompt, "$FFFFFFFF", V(Max)},
+        AnswerRule{&CountPrompt, " 12", V(12)}, AnswerRule{&CountPrompt, "12 ", V(12)},
+        AnswerRule{&CountPrompt, "   ", Empty}, AnswerRule{&CountPrompt, "", Empty},
+        AnswerRule{&CountPrompt, "12x", Bad}, AnswerRule{&CountPrompt, "-", Bad},
+        AnswerRule{&CountPrompt, "+", Bad}, AnswerRule{&CountPrompt, "$", Bad},
+        AnswerRule{&CountPrompt, "$G", Bad}, AnswerRule{&CountPrompt, "1 2", Bad},
+        AnswerRule{&CountPrompt, "-12x", Bad}, AnswerRule{&CountPrompt, "MAXX", Bad},
+        AnswerRule{&CountPrompt, "y", Bad}));
+
+INSTANTIATE_TEST_SUITE_P(
+    YesNo, AnswerRules,
+    ::testing::Values(AnswerRule{&YesNoPrompt, "Y", V(1)}, AnswerRule{&YesNoPrompt, "y", V(1)},
+                      AnswerRule{&YesNoPrompt, "yes", V(1)}, AnswerRule{&YesNoPrompt, "YES", V(1)},
+                      AnswerRule{&YesNoPrompt, "yEs", V(1)}, AnswerRule{&YesNoPrompt, " y ", V(1)},
+                      AnswerRule{&YesNoPrompt, "N", V(0)}, AnswerRule{&YesNoPrompt, "n", V(0)},
+                      AnswerRule{&YesNoPrompt, "no", V(0)}, AnswerRule{&YesNoPrompt, "NO", V(0)},
+                      AnswerRule{&YesNoPrompt, "x", Bad}, AnswerRule{&YesNoPrompt, "ye", Bad},
+                      AnswerRule{&YesNoPrompt, "yess", Bad}, AnswerRule{&YesNoPrompt, "1", Bad},
+                      AnswerRule{&YesNoPrompt, "y n", Bad}, AnswerRule{&YesNoPrompt, "", Empty},
+                      AnswerRule{&YesNoPrompt, "  ", Empty}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Skill, AnswerRules,
+    ::testing::Values(AnswerRule{&SkillPrompt, "3", V(3)}, AnswerRule{&SkillPrompt, "4", V(4)},
+                      AnswerRule{&SkillPrompt, "7", V(4)},
+                      // 257 is 1 modulo 256: the clamp must come before any byte conversion.
+                      AnswerRule{&SkillPrompt, "257", V(4)}, AnswerRule{&SkillPrompt, "MAX", V(4)},
+                      AnswerRule{&SkillPrompt, "-1", V(0)}, AnswerRule{&SkillPrompt, "$3", V(3)}));
+
+}  // namespace
+}  // namespace talviron

@@ -1,0 +1,76 @@
+#pragma once
+
+// Small helpers shared by the unit tests: temp savegames, byte images, key
+// scripts.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "savegame/save_file.hpp"
+
+namespace talviron::unit {
+
+// A directory under the system temp dir, removed with everything in it.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Bytes to put at a file position.
+struct Bytes {
+    std::int64_t at;
+    std::vector<std::uint8_t> values;
+};
+
+using Image = std::vector<std::uint8_t>;
+
+// Saves made here have no "version 1xx" text, so the program reads them with
+// the classic layout.
+
+// size zero bytes with the given bytes set.
+Image MakeImage(std::size_t size, const std::vector<Bytes>& set = {});
+void SetBytes(Image& image, const Bytes& bytes);
+// Each byte differs from its neighbours, so a stray write anywhere shows. The
+// description and version are plain text: drawn, a byte such as 7 or 10
+// there would ring the bell or move the cursor.
+Image PatternImage(std::size_t size);
+
+void WriteFile(const std::string& path, const Image& image);
+Image ReadFile(const std::string& path);
+
+// A savegame of size bytes named name in dir; returns its path.
+std::string MakeSave(const TempDir& dir, const std::string& name, std::size_t size,
+                     const std::vector<Bytes>& set = {});
+
+// Enough bytes for all four players' records of the classic layout.
+constexpr std::size_t SaveSize = 1254;
+
+// The positions where two images differ, for readable failure messages.
+std::vector<std::int64_t> Differences(const Image& a, const Image& b);
+
+// FileOps whose open ignores the path and opens OpenedInstead(), and whose
+// pread fails with EIO: a file that opens but cannot be read.
+std::string& OpenedInstead();
+const FileOps& UnreadableFileOps();
+
+// What M writes into the record of the player whose record starts offset
+// bytes after the first player's.
+std::vector<Bytes> MaxWrites(int offset);
+
+// Keys that move the field menu's marker from the first stop to row.
+std::string DownsTo(int row);
+// C, to row, Space, the answer, Enter, Escape: one whole edit from the prompt.
+std::string EditKeys(int row, const std::string& answer);
+
+}  // namespace talviron::unit
