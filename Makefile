@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test test-sanitize clean
+.PHONY: all build demo test test-sanitize fuzz install package bench screenshot clean
 
 all: build
 
@@ -26,5 +26,44 @@ test: build
 test-sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DTALVIRON_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS,
+# from the corpus in tests/fuzz/corpus; inputs that break a property are
+# left in $(FUZZ_BUILD)/fuzz-artifacts/.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS := answer screen session
+fuzz:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DTALVIRON_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@mkdir -p $(FUZZ_BUILD)/fuzz-artifacts
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/fuzz-corpus/$$t; \
+	  log=$(FUZZ_BUILD)/fuzz-$$t.log; \
+	  $(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=9000 -timeout=10 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/fuzz-artifacts/$$t- \
+	    $(FUZZ_BUILD)/fuzz-corpus/$$t tests/fuzz/corpus/$$t >$$log 2>&1; status=$$?; \
+	  echo "fuzz_$$t: $$(grep -E '^stat::number_of_executed_units' $$log) in $(FUZZ_SECONDS) s"; \
+	  if [ $$status -ne 0 ]; then tail -n 40 $$log; exit 1; fi; \
+	done
+
+# The program and its manual page under PREFIX, inside DESTDIR when set.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package $(BUILD)/talviron_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Builds the benchmarks (optimised, in their own tree) and prints the table.
+bench:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVIRON_BENCH=ON -DTALVIRON_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+	bench/run.sh build-bench
+
+# doc/screenshot.png from a real terminal capture of the status screen.
+screenshot: build
+	doc/make-screenshot.sh $(BUILD)/talviron doc/screenshot.png
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz build-bench

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "control/scripting.hpp"
+
 namespace talviron {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -14,6 +16,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         if (argument == "--help" || argument == "-h") return {CommandLine::Action::Help, {}, {}};
         if (argument == "--version") return {CommandLine::Action::Version, {}, {}};
+        // The scripting options read the whole command line themselves.
+        if (IsScriptingOption(argument)) return {CommandLine::Action::Script, {}, {}};
         if (argument.size() > 1 && argument[0] == '-') {
             return {CommandLine::Action::BadOption, {}, argument};
         }
@@ -43,6 +47,18 @@ void ShowHelp(Console& console) {
              "  --help      show this text and exit",
              "  --version   show the version and exit",
              "  --          end of options (a file named -h is given as -- -h)",
+             "",
+             "Without the full screen (no terminal needed):",
+             "  --print FILE          the status screen's values, one Label: value a line",
+             "  --json FILE           the same as one JSON object",
+             "  --set FIELD=ANSWER    edit with the editor's answer rules (repeatable);",
+             "                        FIELD is a row's label in lower case with hyphens,",
+             "                        e.g. health=MAX, blue-card-key=y, skill=3",
+             "  --max                 what M does",
+             "  --player N            the player to show or edit (default: every one",
+             "                        shown, the first one edited)",
+             "  Each change is printed as \"Label: old -> new\"; an unknown field, a",
+             "  player not in the save or an answer not understood writes nothing, exit 1.",
              "",
              "Environment:",
              "  TALVIRON_BANNER_MS   the banner's pause in milliseconds (default 1000)",

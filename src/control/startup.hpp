@@ -12,7 +12,7 @@ constexpr const char* ProgramTitle = "TALVIRON v1.2d-Quarnwell";
 constexpr int DefaultBannerMs = 1000;
 
 struct CommandLine {
-    enum class Action { Edit, Usage, Help, Version, BadOption };
+    enum class Action { Edit, Usage, Help, Version, BadOption, Script };
     Action action;
     std::string fileName;  // the whole argument, as typed
     std::string badOption;

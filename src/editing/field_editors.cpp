@@ -6,7 +6,6 @@
 #include "screen/status_screen.hpp"
 
 namespace talviron {
-namespace {
 
 const PromptKind& PromptFor(Editor editor) {
     switch (editor) {
@@ -15,6 +14,8 @@ const PromptKind& PromptFor(Editor editor) {
         default: return YesNoPrompt;
     }
 }
+
+namespace {
 
 void EditFlagByte(ProgramState& state, FieldId id, bool yes) { WriteByte(state, id, yes ? 1 : 0); }
 
@@ -39,7 +40,9 @@ void EditSkill(ProgramState& state, std::uint32_t value) {
     WriteByte(state, FieldId::Skill, static_cast<std::uint8_t>(value));
 }
 
-void RunEditor(ProgramState& state, const StatusRow& row, std::uint32_t value) {
+}  // namespace
+
+void ApplyAnswer(ProgramState& state, const StatusRow& row, std::uint32_t value) {
     switch (row.editor) {
         case Editor::Count: EditCount(state, row, value); break;
         case Editor::FlagByte: EditFlagByte(state, row.field, value != 0); break;
@@ -48,8 +51,6 @@ void RunEditor(ProgramState& state, const StatusRow& row, std::uint32_t value) {
         case Editor::Skill: EditSkill(state, value); break;
     }
 }
-
-}  // namespace
 
 void DrawHelpLine(Console& console) {
     console.PutText(1, HelpRow, LightGrey,
@@ -66,7 +67,7 @@ void EditField(ProgramState& state, int row) {
         state.console.PutText(PromptColumn, row, White, prompt.text);
         Answer answer = ReadAnswerFor(prompt, state.console.ReadAnswer());
         if (answer.kind == Answer::Kind::Value) {
-            RunEditor(state, *r, answer.value);
+            ApplyAnswer(state, *r, answer.value);
         } else if (answer.kind == Answer::Kind::NotUnderstood) {
             state.console.Bell();
         }

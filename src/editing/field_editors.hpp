@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
 #include "control/program_state.hpp"
+#include "editing/answers.hpp"
+#include "screen/status_rows.hpp"
 
 namespace talviron {
 
@@ -13,5 +17,13 @@ void EditField(ProgramState& state, int row);
 
 // The field menu's help line on row 48.
 void DrawHelpLine(Console& console);
+
+// The prompt of a row's editor, which also decides how its answer is read.
+const PromptKind& PromptFor(Editor editor);
+
+// Writes an understood answer into the row's field as its editor does (the
+// ammunition maximum alongside, the cheat field rebuilt from the three flags
+// in state); the command-line edits share it.
+void ApplyAnswer(ProgramState& state, const StatusRow& row, std::uint32_t value);
 
 }  // namespace talviron

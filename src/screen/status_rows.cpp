@@ -1,5 +1,7 @@
 #include "screen/status_rows.hpp"
 
+#include <iterator>
+
 namespace talviron {
 namespace {
 
@@ -64,6 +66,20 @@ const Heading Headings[] = {
 std::span<const StatusRow> AllStatusRows() { return Rows; }
 
 std::span<const Heading> StatusHeadings() { return Headings; }
+
+const char* EpisodeName(const Layout& layout, std::uint32_t episode) {
+    static const char* const names[] = {"Knee-Deep In The Dead", "The Shores of Hell", "Inferno",
+                                        "Thy Flesh Consumed"};
+    if (episode < 1 || episode > layout.namedEpisodes || episode > std::size(names)) return nullptr;
+    return names[episode - 1];
+}
+
+const char* SkillName(std::uint32_t skill) {
+    static const char* const names[] = {"(0) I'm too young to die", "(1) Hey, not too rough",
+                                        "(2) Hurt me plenty", "(3) Ultra-Violence",
+                                        "(4) Nightmare!"};
+    return skill < std::size(names) ? names[skill] : nullptr;
+}
 
 const StatusRow* FindStatusRow(const Layout& layout, int row) {
     for (const StatusRow& r : Rows) {

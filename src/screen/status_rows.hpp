@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -42,5 +43,10 @@ struct Heading {
     const char* text;
 };
 std::span<const Heading> StatusHeadings();
+
+// The names the header gives an episode (1..namedEpisodes of the layout) and a
+// skill (0..4); null for a value without a name.
+const char* EpisodeName(const Layout& layout, std::uint32_t episode);
+const char* SkillName(std::uint32_t skill);
 
 }  // namespace talviron

@@ -30,19 +30,8 @@ constexpr FixedText HeaderTexts[] = {
     {57, 8, Green, "of"},
 };
 
-const char* const EpisodeNames[] = {"Knee-Deep In The Dead", "The Shores of Hell", "Inferno",
-                                    "Thy Flesh Consumed"};
-
-const char* const SkillNames[] = {"(0) I'm too young to die", "(1) Hey, not too rough",
-                                  "(2) Hurt me plenty", "(3) Ultra-Violence", "(4) Nightmare!"};
-
-// The name of the value first..first+count-1, or its number.
-std::string Named(const NumberRead& read, const char* const* names, unsigned first, unsigned count) {
-    if (read.ok && read.value >= first && read.value - first < count) {
-        return names[read.value - first];
-    }
-    return read.text;
-}
+// The name when there is one, else the number.
+std::string NameOr(const char* name, const NumberRead& read) { return name ? name : read.text; }
 
 void DrawFixedTexts(ProgramState& state) {
     Console& console = state.console;
@@ -79,9 +68,11 @@ void DrawHeaderValues(ProgramState& state) {
     put(0, state.fileName);
     put(2, ReadText(state, FieldId::Description));
     put(1, ReadText(state, FieldId::Version));
-    put(5, Named(ReadNumber(state, FieldId::Episode), EpisodeNames, 1, state.layout->namedEpisodes));
+    NumberRead episode = ReadNumber(state, FieldId::Episode);
+    put(5, NameOr(episode.ok ? EpisodeName(*state.layout, episode.value) : nullptr, episode));
     put(4, ReadNumber(state, FieldId::Map).text);
-    put(6, Named(ReadNumber(state, FieldId::Skill), SkillNames, 0, 5));
+    NumberRead skill = ReadNumber(state, FieldId::Skill);
+    put(6, NameOr(skill.ok ? SkillName(skill.value) : nullptr, skill));
     put(8, std::to_string(state.currentPlayer + 1));
     put(8, std::to_string(state.lastPlayer + 1), 60);
 }

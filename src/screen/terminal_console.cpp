@@ -254,8 +254,23 @@ void TerminalConsole::Render() {
         erase();
     }
     for (int row = 0; row < ScreenRows; ++row) {
+        // A blank looks the same in every foreground colour over the default
+        // background, so each blank takes the colour of the next glyph on its
+        // row: a redraw then repaints no blank whose colour alone changed, and
+        // the blanks inside a text need no colour change of their own.
+        std::array<Cell, ScreenColumns> cells;
+        Colour next = StartupColour;
+        for (int column = ScreenColumns - 1; column >= 0; --column) {
+            Cell cell = screen_.At(column, row);
+            if (cell.glyph == ' ' || cell.glyph == 0) {
+                cell = Cell{' ', next};
+            } else {
+                next = cell.colour;
+            }
+            cells[column] = cell;
+        }
         for (int column = 0; column < ScreenColumns; ++column) {
-            const Cell& cell = screen_.At(column, row);
+            const Cell& cell = cells[column];
             if (!fullRedraw_ && cell == shown_[row][column]) continue;
             shown_[row][column] = cell;
             attr_t attributes = A_NORMAL;
@@ -288,7 +303,9 @@ std::optional<KeyPress> TerminalConsole::TryDecodeKey() {
         if (ch == KEY_ENTER) return KeyPress{key::Enter, 0};
         if (ch == KEY_BACKSPACE) return KeyPress{key::Backspace, 0};
         if (ch == KEY_RESIZE) {
-            Resize();
+            // curses has taken the new size already; resizing again would
+            // queue another KEY_RESIZE, and so on without end.
+            fullRedraw_ = true;
             return std::nullopt;
         }
         if (auto code = ScanCodeOf(static_cast<int>(ch))) return KeyPress{key::Extended, *code};
@@ -333,6 +350,8 @@ void TerminalConsole::WaitForKey() {
             if (code == 'q' || code == 'Q' || code == key::Escape) {
                 throw ProgramEnd{ProgramEnd::Why::Quit};
             }
+            if (code == key::Break) throw ProgramEnd{ProgramEnd::Why::Break};
+            if (code == key::Suspend) Suspend();
             continue;
         }
         if (pending_) return;

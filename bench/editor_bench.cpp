@@ -1,0 +1,80 @@
+// In-process costs: one status-screen draw into the in-memory console, one
+// field read, one field write, one whole M, on a copy of a real DOOM 1.9 save.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "control/program_state.hpp"
+#include "control/startup.hpp"
+#include "editing/max_values.hpp"
+#include "editing/player_writes.hpp"
+#include "screen/memory_console.hpp"
+#include "screen/status_screen.hpp"
+
+namespace {
+
+using namespace talviron;
+
+// A scratch copy of the fixture, in the working directory (a real disk, so
+// the flush after each write costs what it costs the user).
+class Scratch {
+  public:
+    Scratch() : path_("talviron-bench-" + std::to_string(getpid()) + ".dsg") {
+        std::filesystem::copy_file(TALVIRON_FIXTURE, path_,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    ~Scratch() { std::filesystem::remove(path_); }
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+struct Session {
+    Scratch scratch;
+    MemoryConsole console;
+    SaveFile file{scratch.Path()};
+    ProgramState state{.console = console, .file = file, .fileName = scratch.Path()};
+    Session() {
+        ChooseLayout(state);
+        CountPlayers(state);
+    }
+};
+
+void DrawStatusScreenIntoMemory(benchmark::State& bench) {
+    Session s;
+    for (auto _ : bench) {
+        DrawStatusScreen(s.state);
+        benchmark::DoNotOptimize(s.console.Screen().At(22, 4));
+    }
+}
+BENCHMARK(DrawStatusScreenIntoMemory)->Unit(benchmark::kMicrosecond);
+
+void ReadOneField(benchmark::State& bench) {
+    Session s;
+    auto address = *AddressOf(s.state, FieldId::Bullets);
+    for (auto _ : bench) benchmark::DoNotOptimize(ReadField24(s.file, address).value);
+}
+BENCHMARK(ReadOneField)->Unit(benchmark::kMicrosecond);
+
+// Bullets: one count, no body to find; flushed to the disk like every write.
+void WriteOneField(benchmark::State& bench) {
+    Session s;
+    std::uint32_t value = 0;
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(WriteCount(s.state, FieldId::Bullets, ++value & 0xFF));
+}
+BENCHMARK(WriteOneField)->Unit(benchmark::kMicrosecond);
+
+void WholeMaxValues(benchmark::State& bench) {
+    Session s;
+    for (auto _ : bench) MaxValues(s.state);
+}
+BENCHMARK(WholeMaxValues)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

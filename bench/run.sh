@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# make bench: the in-process benchmarks, the pty measurements (with hexedit
+# beside them when it is installed), system calls per redraw, start-up time,
+# peak memory and binary size, as tables on standard output.
+# Usage: bench/run.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
+here=$(cd "$(dirname "$0")/.." && pwd)
+talviron=$build/talviron
+fixture=$here/tests/fixtures/doom1-e1m1.dsg
+work=$(mktemp -d "$build/run.XXXXXX")  # on the disk, not tmpfs: writes are flushed
+trap 'rm -rf "$work"' EXIT
+
+echo "## Machine"
+echo
+echo "- $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -g | awk '/^Mem:/ {print $2}') GiB"
+echo "- $(uname -sr); load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+
+echo "## In-process (Google Benchmark)"
+echo
+(cd "$work" && "$build/editor_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null)
+echo
+
+echo "## Through an 80x50 pseudo-terminal"
+echo
+hexedit=$(command -v hexedit || true)
+"$build/pty_measure" measure "$talviron" "$fixture" $hexedit
+echo
+
+echo "## System calls of one status-screen redraw (strace -c -f)"
+echo
+if command -v strace >/dev/null; then
+    count() {  # KEYS -> "syscall calls" lines
+        cp "$fixture" "$work/s.dsg"
+        "$build/pty_measure" run "$1" -- strace -f -c -o "$work/strace.txt" \
+            -e trace=openat,read,pread64,write,pwrite64,close "$talviron" "$work/s.dsg" >/dev/null
+        awk '$NF ~ /^(openat|read|pread64|write|pwrite64|close)$/ { print $NF, ($5 ~ /^[0-9]+$/ && NF == 6) ? $4 : $4 }' "$work/strace.txt"
+    }
+    # Ten times C then Escape: each Escape ends the field menu with one redraw
+    # and nothing else touches the file.
+    base=$(count "Q")
+    redraws=$(count "$(printf 'C{Esc}%.0s' $(seq 10))Q")
+    echo "| system call | per redraw |"
+    echo "|-------------|-----------:|"
+    for call in openat pread64 read write close; do
+        b=$(awk -v c=$call '$1 == c {print $2}' <<<"$base"); b=${b:-0}
+        r=$(awk -v c=$call '$1 == c {print $2}' <<<"$redraws"); r=${r:-0}
+        echo "| $call | $(awk -v b="$b" -v r="$r" 'BEGIN {printf "%.1f", (r - b) / 10}') |"
+    done
+else
+    echo "(strace is not installed: apt-get install strace)"
+fi
+echo
+
+echo "## Start-up, memory, size"
+echo
+cp "$fixture" "$work/s.dsg"
+if [ -x /usr/bin/time ]; then
+    "$build/pty_measure" run "Q" -- /usr/bin/time -v -o "$work/time.txt" "$talviron" "$work/s.dsg" >/dev/null
+    echo "- peak memory (maximum resident set size): $(awk -F': ' '/Maximum resident/ {print $2}' "$work/time.txt") KiB"
+    # The floor: the same binary's shared libraries, loaded and relocated, before any work.
+    /usr/bin/time -o "$work/floor.txt" -f %M "$talviron" --version >/dev/null
+    echo "- the same for talviron --version (the libraries alone): $(cat "$work/floor.txt") KiB"
+else
+    echo "- peak memory: /usr/bin/time is not installed (apt-get install time)"
+fi
+echo "- binary size: $(stat -c %s "$talviron") bytes ($(size "$talviron" | awk 'NR == 2 {print $1 " text, " $2 " data, " $3 " bss"}'))"
+echo "- start-up to the full screen: see \"Start-up paint\" above (TALVIRON_BANNER_MS=0)"

@@ -1,0 +1,203 @@
+// Faults during a session: the savegame disappears, stops being writable,
+// becomes a directory, shrinks, or an access fails with EIO. Each time the
+// program keeps running, says what failed on row 46, writes nothing while the
+// fault lasts, picks up again once it is over, and Q still ends with 0.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "control/program.hpp"
+#include "fault_support.hpp"
+#include "screen/status_screen.hpp"
+
+namespace talviron::faults {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* SaveName = "s.dsg";
+constexpr int HealthRow = 4;
+constexpr int ValueColumn = 22;
+constexpr std::size_t Health = 82;
+constexpr std::size_t Armor = 86;
+
+struct FaultCase {
+    const char* name;
+    // Starts the fault; kept holds the file as it was, for putting it back.
+    std::function<void(Image& kept)> start;
+    std::function<void(const Image& kept)> end;
+    const char* reason;       // in the notice on row 46
+    const char* healthShown;  // the health row while the fault lasts
+    bool needsImmutable = false;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+void PutBack(const Image& kept) { WriteImage(SaveName, kept); }
+
+const FaultCase Cases[] = {
+    {"Removed", [](Image& kept) { kept = ReadImage(SaveName); fs::remove(SaveName); }, PutBack,
+     "No such file or directory", "?"},
+    {"Immutable", [](Image&) { ASSERT_TRUE(SetImmutable(SaveName, true)); },
+     [](const Image&) { ASSERT_TRUE(SetImmutable(SaveName, false)); }, "Operation not permitted", "?",
+     true},
+    {"ReplacedByDirectory",
+     [](Image&) {
+         fs::rename(SaveName, "away.dsg");
+         fs::create_directory(SaveName);
+     },
+     [](const Image&) {
+         fs::remove(SaveName);
+         fs::rename("away.dsg", SaveName);
+     },
+     "Is a directory", "?"},
+    {"TruncatedTo60", [](Image& kept) { kept = ReadImage(SaveName); fs::resize_file(SaveName, 60); },
+     PutBack, "the file ends at byte 60", "0"},
+    {"TruncatedTo0", [](Image& kept) { kept = ReadImage(SaveName); fs::resize_file(SaveName, 0); },
+     PutBack, "the file ends at byte 0", "0"},
+    {"ReadFailsWithEio", [](Image&) { FailingOps::reads = true; },
+     [](const Image&) { FailingOps::reads = false; }, "cannot read (Input/output error)", "?"},
+    {"WriteFailsWithEio", [](Image&) { FailingOps::writes = true; },
+     [](const Image&) { FailingOps::writes = false; }, "cannot write (Input/output error)", "150"},
+    {"FlushFailsWithEio", [](Image&) { FailingOps::flushes = true; },
+     [](const Image&) { FailingOps::flushes = false; }, "cannot write (Input/output error)", "150"},
+};
+
+class Fault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Fault, NoticeOnRow46ThenEditingGoesOn) {
+    const FaultCase& c = GetParam();
+    fs::path parent = fs::temp_directory_path();
+    if (c.needsImmutable && !ImmutableSupported(parent)) parent = TALVIRON_BUILD_DIR;
+    if (c.needsImmutable && !ImmutableSupported(parent)) {
+        GTEST_SKIP() << "chattr +i is not supported here";
+    }
+    ScratchDir dir(parent);
+    struct Unlock {
+        ~Unlock() { SetImmutable(SaveName, false); }
+    } unlock;
+    const Image original = ClassicSave();
+    WriteImage(SaveName, original);
+    Image kept;
+
+    ScriptedConsole console;
+    console.Type("C 150\n");  // health, written before the fault
+    console.Then([&] { c.start(kept); });
+    console.Type("{Down} 77\n");  // armour, while the fault lasts
+    console.Then([&] {
+        std::string notice = console.RowText(NoticeRow);
+        EXPECT_EQ(notice.rfind(std::string(SaveName) + ": ", 0), 0u) << notice;
+        EXPECT_NE(notice.find(c.reason), std::string::npos) << notice;
+        EXPECT_EQ(console.ColourAt(0, NoticeRow), LightRed);
+        EXPECT_EQ(console.TextAt(ValueColumn, HealthRow, 4), std::string(c.healthShown) +
+                                                                 std::string(4 - std::strlen(c.healthShown), ' '));
+        c.end(kept);
+    });
+    console.Type(" 88\n");  // armour again, once the fault is over
+    console.Then([&] {
+        EXPECT_EQ(console.RowText(NoticeRow), std::string(80, ' '));
+        EXPECT_EQ(console.TextAt(ValueColumn, HealthRow, 4), "150 ");
+    });
+    console.Type("{Esc}Q");
+
+    ProgramOptions options;
+    options.bannerMs = 0;
+    options.fileOps = &FailingOps::Ops();
+    EXPECT_EQ(RunProgram({SaveName}, console, options), exit_status::Normal);
+    EXPECT_EQ(console.KeysLeft(), 0u);
+    ASSERT_FALSE(console.Transcript().empty());
+    EXPECT_EQ(console.Transcript().back(), "Thanks for using TALVIRON!");
+
+    Image expected = original;
+    for (auto [at, value] : {std::pair{Health, 150}, std::pair{Armor, 88}}) {
+        expected[at] = static_cast<std::uint8_t>(value);
+        expected[at + 1] = 0;
+        expected[at + 2] = 0;
+    }
+    Image now = ReadImage(SaveName);
+    EXPECT_EQ(Differences(expected, now), std::vector<std::size_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Fault, ::testing::ValuesIn(Cases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The screen holds no values of its own: a field another program changes
+// shows its new value at the next redraw.
+TEST(FaultOthers, FieldChangedByAnotherProgramShowsAtTheNextRedraw) {
+    ScratchDir dir;
+    WriteImage(SaveName, ClassicSave());
+    ScriptedConsole console;
+    console.Type("C");
+    console.Then([] {
+        int fd = ::open(SaveName, O_WRONLY);
+        ASSERT_GE(fd, 0);
+        const std::uint8_t health[] = {0x92, 0x10, 0x00};  // 4242
+        ASSERT_EQ(::pwrite(fd, health, sizeof health, Health), 3);
+        ::close(fd);
+    });
+    console.Type(" \n");  // an empty answer writes nothing and redraws
+    console.Then([&] { EXPECT_EQ(console.TextAt(ValueColumn, HealthRow, 5), "4242 "); });
+    console.Type("{Esc}Q");
+    ProgramOptions options;
+    options.bannerMs = 0;
+    EXPECT_EQ(RunProgram({SaveName}, console, options), exit_status::Normal);
+    EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+// Durability: every write reaches the disk (fdatasync) before its file is
+// closed, so before the screen that shows it is drawn.
+struct Call {
+    char what;  // w: pwrite, s: fdatasync, c: close
+    int fd;
+};
+std::vector<Call> calls;
+
+TEST(FaultOthers, EveryWriteIsFlushedBeforeItsFileIsClosed) {
+    ScratchDir dir;
+    WriteImage(SaveName, ClassicSave());
+    static const FileOps recording = [] {
+        FileOps o = PosixFileOps();
+        o.pwrite = [](int fd, const void* b, size_t n, off_t at) {
+            calls.push_back({'w', fd});
+            return ::pwrite(fd, b, n, at);
+        };
+        o.fdatasync = [](int fd) {
+            calls.push_back({'s', fd});
+            return ::fdatasync(fd);
+        };
+        o.close = [](int fd) {
+            calls.push_back({'c', fd});
+            return ::close(fd);
+        };
+        return o;
+    }();
+    calls.clear();
+    MemoryConsole console;
+    console.Type("C 150\n{Esc}MQ");
+    ProgramOptions options;
+    options.bannerMs = 0;
+    options.fileOps = &recording;
+    EXPECT_EQ(RunProgram({SaveName}, console, options), exit_status::Normal);
+
+    int writes = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].what != 'w') continue;
+        ++writes;
+        bool flushed = false;
+        for (std::size_t j = i + 1; j < calls.size() && !(calls[j].what == 'c' && calls[j].fd == calls[i].fd); ++j) {
+            flushed = flushed || (calls[j].what == 's' && calls[j].fd == calls[i].fd);
+        }
+        EXPECT_TRUE(flushed) << "write number " << writes << " closed without fdatasync";
+    }
+    EXPECT_GT(writes, 20);  // the edit and every write of M
+}
+
+}  // namespace
+}  // namespace talviron::faults

@@ -1,0 +1,367 @@
+#include "checks.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "control/program.hpp"
+#include "control/startup.hpp"
+#include "editing/answers.hpp"
+#include "savegame/layout.hpp"
+#include "savegame/player_body.hpp"
+#include "screen/memory_console.hpp"
+#include "screen/status_screen.hpp"
+
+namespace talviron::fuzz {
+namespace {
+
+using Problem = std::optional<std::string>;
+
+// Keys from bytes: 0 starts an extended key whose scan code is the next byte.
+// Returns whether any ordinary key was a command letter that can write.
+bool PushKeys(MemoryConsole& console, Input keys) {
+    bool canWrite = false;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == 0 && i + 1 < keys.size()) {
+            console.PushKey({key::Extended, keys[++i]});
+            continue;
+        }
+        int code = keys[i];
+        canWrite = canWrite || code == 'C' || code == 'c' || code == 'M' || code == 'm';
+        console.PushKey({code, 0});
+    }
+    return canWrite;
+}
+
+Problem CursorOffScreen(const ScreenModel& screen, const char* where) {
+    int column = screen.CursorColumn();
+    int row = screen.CursorRow();
+    if (column >= 0 && column < ScreenColumns && row >= 0 && row < ScreenRows) return std::nullopt;
+    return std::string(where) + ": cursor at " + std::to_string(column) + "," + std::to_string(row);
+}
+
+Problem BadCell(const ScreenModel& screen) {
+    for (int row = 0; row < ScreenRows; ++row) {
+        for (int column = 0; column < ScreenColumns; ++column) {
+            if (screen.At(column, row).colour > StartupColour) {
+                return "colour out of range at " + std::to_string(column) + "," + std::to_string(row);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- The answer rules, against a plain reading of the rules.
+
+std::string Trim(std::string s) {
+    s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+Answer ExpectedAnswer(const PromptKind& kind, const std::string& answer) {
+    std::string t = Trim(answer);
+    if (t.empty()) return Answer::Empty();
+    std::string lower = Lower(t);
+    if (kind.yesNo) {
+        if (lower == "y" || lower == "yes") return Answer::Of(1);
+        if (lower == "n" || lower == "no") return Answer::Of(0);
+        return Answer::NotUnderstood();
+    }
+    if (lower == "max") return Answer::Of(kind.maximum);
+    std::size_t at = 0;
+    bool negative = false;
+    if (t[at] == '+' || t[at] == '-') negative = t[at++] == '-';
+    int base = 10;
+    if (at < t.size() && t[at] == '$') {
+        base = 16;
+        ++at;
+    }
+    std::string digits = t.substr(at);
+    const char* allowed = base == 10 ? "0123456789" : "0123456789abcdefABCDEF";
+    if (digits.empty() || digits.find_first_not_of(allowed) != std::string::npos) {
+        return Answer::NotUnderstood();
+    }
+    if (negative) return Answer::Of(0);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    // Fifteen digits in either base already exceed every maximum.
+    if (digits.size() > 14) return Answer::Of(kind.maximum);
+    unsigned long long value = std::stoull(digits, nullptr, base);
+    return Answer::Of(static_cast<std::uint32_t>(std::min<unsigned long long>(value, kind.maximum)));
+}
+
+// ---- An in-memory savegame behind the file interface, which checks every
+// write as it is made.
+
+constexpr const char* SavePath = "fuzz.dsg";
+constexpr int SaveFd = 100;
+
+struct MemoryFile {
+    std::vector<std::uint8_t> bytes;
+    unsigned failAt = 0;  // the operation that fails with EIO; 0: none
+    unsigned operations = 0;
+    bool faulted = false;
+    const Layout* layout = &ClassicLayout;
+    std::optional<std::string> violation;
+    std::size_t writes = 0;
+};
+
+MemoryFile* memory = nullptr;
+
+bool Fault() {
+    if (memory->failAt == 0 || ++memory->operations != memory->failAt) return false;
+    memory->faulted = true;
+    errno = EIO;
+    return true;
+}
+
+std::int64_t RecordsEndOf(const Layout& layout, std::span<const std::uint8_t> bytes) {
+    int records = MaxPlayers;
+    if (layout.recordsOfPresentPlayersOnly) {
+        records = 0;
+        for (int p = 0; p < MaxPlayers; ++p) {
+            std::size_t at = static_cast<std::size_t>(PresenceOffset + p);
+            records += at < bytes.size() && bytes[at] != 0;
+        }
+        records = std::max(records, 1);
+    }
+    return layout.recordsStart + static_cast<std::int64_t>(records) * layout.playerStride;
+}
+
+// Null when the write is one whole field of the layout (a record field of
+// any of the four records, or a player body's health), with a value the
+// program may write there.
+Problem CheckWrite(const Layout& layout, off_t position, std::span<const std::uint8_t> data) {
+    const std::size_t n = data.size();
+    for (const Field& field : layout.fields) {
+        for (int slot = 0; slot < (field.scope == Scope::Player ? MaxPlayers : 1); ++slot) {
+            if (position != field.offset + static_cast<off_t>(slot) * layout.playerStride) continue;
+            if (n != 1 && !(n == 3 && field.width == 3)) {
+                return std::to_string(n) + "-byte write at " + std::to_string(position) +
+                       " on a field of width " + std::to_string(field.width);
+            }
+            if (field.scope == Scope::Header && field.id != FieldId::Skill) {
+                return "write at " + std::to_string(position) + " on a header field the editor never changes";
+            }
+            if (field.id == FieldId::Skill && data[0] > 4) return "skill written as " + std::to_string(data[0]);
+            if (field.kind == FieldKind::Flag && data[0] > 1) {
+                return "flag at " + std::to_string(position) + " written as " + std::to_string(data[0]);
+            }
+            return std::nullopt;
+        }
+    }
+    if (layout.hasBodies && n == 3) {
+        std::int64_t recordsEnd = RecordsEndOf(layout, memory->bytes);
+        if (recordsEnd < static_cast<std::int64_t>(memory->bytes.size())) {
+            for (int player = 0; player < MaxPlayers; ++player) {
+                auto health = FindBodyHealth(memory->bytes, static_cast<std::size_t>(recordsEnd), player);
+                if (health && static_cast<off_t>(*health) == position) return std::nullopt;
+            }
+        }
+    }
+    return std::to_string(n) + "-byte write at " + std::to_string(position) + " is no field of the " +
+           layout.name + " layout";
+}
+
+int MemOpen(const char* path, int) {
+    if (Fault()) return -1;
+    if (std::strcmp(path, SavePath) != 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    return SaveFd;
+}
+
+int MemFstat(int fd, struct stat* st) {
+    if (fd != SaveFd) {
+        errno = EBADF;
+        return -1;
+    }
+    if (Fault()) return -1;
+    *st = {};
+    st->st_mode = S_IFREG | 0600;
+    st->st_size = static_cast<off_t>(memory->bytes.size());
+    return 0;
+}
+
+ssize_t MemPread(int fd, void* buffer, size_t count, off_t offset) {
+    if (fd != SaveFd || offset < 0) {
+        errno = fd != SaveFd ? EBADF : EINVAL;
+        return -1;
+    }
+    if (Fault()) return -1;
+    auto size = static_cast<off_t>(memory->bytes.size());
+    if (offset >= size) return 0;
+    auto n = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(count), size - offset));
+    std::memcpy(buffer, memory->bytes.data() + offset, n);
+    return static_cast<ssize_t>(n);
+}
+
+ssize_t MemPwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    if (fd != SaveFd || offset < 0) {
+        errno = fd != SaveFd ? EBADF : EINVAL;
+        return -1;
+    }
+    if (Fault()) return -1;
+    std::span<const std::uint8_t> data(static_cast<const std::uint8_t*>(buffer), count);
+    if (!memory->violation) {
+        auto problem = CheckWrite(*memory->layout, offset, data);
+        // A failed read of the version text at start-up makes the program
+        // show the classic layout: judge the write by that one then.
+        if (problem && memory->faulted) problem = CheckWrite(ClassicLayout, offset, data);
+        memory->violation = problem;
+    }
+    // As pwrite(2) does: a write past the end lengthens the file.
+    auto end = static_cast<std::size_t>(offset) + count;
+    if (end > memory->bytes.size()) memory->bytes.resize(end);
+    std::memcpy(memory->bytes.data() + offset, buffer, count);
+    ++memory->writes;
+    return static_cast<ssize_t>(count);
+}
+
+int MemClose(int fd) {
+    if (fd != SaveFd) {
+        errno = EBADF;
+        return -1;
+    }
+    return Fault() ? -1 : 0;
+}
+
+int MemFdatasync(int fd) {
+    if (fd != SaveFd) {
+        errno = EBADF;
+        return -1;
+    }
+    return Fault() ? -1 : 0;
+}
+
+const FileOps MemoryOps{MemOpen, MemFstat, MemPread, MemPwrite, MemClose, MemFdatasync};
+
+// The layout the version text selects, read as the program reads it.
+const Layout& LayoutOf(std::span<const std::uint8_t> bytes) {
+    std::string version;
+    for (std::size_t i = VersionOffset; i < bytes.size() && i < VersionOffset + MaxTextLength; ++i) {
+        if (bytes[i] == 0) break;
+        version.push_back(static_cast<char>(bytes[i]));
+    }
+    return LayoutForVersion(version.c_str());
+}
+
+}  // namespace
+
+std::optional<std::string> CheckAnswer(Input data) {
+    if (data.size() < 2) return std::nullopt;
+    constexpr std::array<const PromptKind*, 3> kinds{&YesNoPrompt, &CountPrompt, &SkillPrompt};
+    const PromptKind& kind = *kinds[data[0] % kinds.size()];
+    Input rest = data.subspan(2);
+    std::string answer;
+    if (data[1] & 1) {
+        MemoryConsole console;
+        PushKeys(console, rest);
+        console.PushKey({key::Enter, 0});
+        try {
+            answer = console.ReadAnswer();
+        } catch (const ProgramEnd&) {
+            return std::nullopt;  // Ctrl-C among the keys
+        }
+        if (answer.size() > MaxAnswerLength) return "answer of " + std::to_string(answer.size()) + " characters";
+        for (char c : answer) {
+            if (static_cast<unsigned char>(c) < 32) return "control character " + std::to_string(c) + " kept in an answer";
+        }
+        if (auto p = CursorOffScreen(console.Screen(), "answer echo")) return p;
+    } else {
+        answer.assign(reinterpret_cast<const char*>(rest.data()), rest.size());
+    }
+    Answer got = ReadAnswerFor(kind, answer);
+    if (got.kind == Answer::Kind::Value &&
+        (got.value > kind.maximum || (kind.yesNo && got.value > 1))) {
+        return "value " + std::to_string(got.value) + " above the maximum " + std::to_string(kind.maximum);
+    }
+    Answer expected = ExpectedAnswer(kind, answer);
+    if (!(got == expected)) {
+        return std::string("answer for ") + kind.text + " read as kind " +
+               std::to_string(static_cast<int>(got.kind)) + " value " + std::to_string(got.value) +
+               ", expected kind " + std::to_string(static_cast<int>(expected.kind)) + " value " +
+               std::to_string(expected.value);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckScreen(Input data) {
+    if (data.size() > 600) data = data.first(600);
+    // Byte by byte, from where the description starts.
+    ScreenModel model;
+    model.MoveCursor(55, 2);
+    for (std::uint8_t byte : data) {
+        model.Write(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+        if (auto p = CursorOffScreen(model, "after one byte")) return p;
+    }
+    // The whole status screen of a savegame starting with these bytes.
+    MemoryFile file;
+    memory = &file;
+    file.bytes.assign(data.begin(), data.end());
+    file.bytes.resize(std::max<std::size_t>(file.bytes.size(), 1254));
+    MemoryConsole console;
+    SaveFile save(SavePath, MemoryOps);
+    ProgramState state{.console = console, .file = save, .fileName = SavePath};
+    console.SetMode(DisplayMode::FullScreen);
+    ChooseLayout(state);
+    CountPlayers(state);
+    DrawStatusScreen(state);
+    memory = nullptr;
+    if (auto p = CursorOffScreen(console.Screen(), "status screen")) return p;
+    return BadCell(console.Screen());
+}
+
+std::optional<std::string> CheckSession(Input data) {
+    if (data.size() < 3) return std::nullopt;
+    std::size_t length = (data[0] | data[1] << 8) % 8193u;
+    length = std::min(length, data.size() - 3);
+    MemoryFile file;
+    file.failAt = data[2];
+    file.bytes.assign(data.begin() + 3, data.begin() + 3 + static_cast<std::ptrdiff_t>(length));
+    file.layout = &LayoutOf(file.bytes);
+    const std::vector<std::uint8_t> before = file.bytes;
+    Input keys = data.subspan(3 + length);
+    // Every command key redraws the screen: a few hundred keys go far enough.
+    if (keys.size() > 256) keys = keys.first(256);
+
+    MemoryConsole console;
+    bool canWrite = PushKeys(console, keys);
+    ProgramOptions options;
+    options.bannerMs = 0;
+    options.fileOps = &MemoryOps;
+    memory = &file;
+    Problem problem;
+    try {
+        RunProgram({SavePath}, console, options);
+    } catch (const ScriptEnded&) {
+        // The keys ran out: the session simply stops here.
+    } catch (const std::exception& error) {
+        problem = std::string("unexpected exception: ") + error.what();
+    }
+    memory = nullptr;
+    if (problem) return problem;
+    if (file.violation) return file.violation;
+    if (file.bytes.size() != before.size()) {
+        return "file size changed from " + std::to_string(before.size()) + " to " +
+               std::to_string(file.bytes.size());
+    }
+    if (!canWrite && file.writes > 0) return "a write without any C or M key";
+    if (auto p = CursorOffScreen(console.Screen(), "end of session")) return p;
+    return BadCell(console.Screen());
+}
+
+}  // namespace talviron::fuzz
