@@ -509,6 +509,7 @@ int Edit(ProgramState& state, const Request& request, int player, std::ostream& 
         }
     }
 
+    state.file.Flush();
     const std::vector<std::string> after = RowTexts(state);
     auto rows = AllStatusRows();
     for (std::size_t i = 0; i < rows.size(); ++i) {

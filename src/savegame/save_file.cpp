@@ -127,22 +127,33 @@ bool SaveFile::Write(std::int64_t position, std::span<const std::uint8_t> bytes)
             ok = false;
         }
     }
-    if (ok) {
-        // The status screen shows a value as written only once it is on the disk.
-        int (*flush)(int) = ops_->fdatasync != nullptr ? ops_->fdatasync : ::fdatasync;
-        int r;
-        do {
-            r = flush(fd);
-        } while (r != 0 && errno == EINTR);
-        if (r != 0) {
-            Fail(std::string("cannot write (") + std::strerror(errno) + ")");
-            ok = false;
-        }
-    }
+    if (ok) unflushed_ = true;
     if (ops_->close(fd) != 0 && ok) {
         Fail(std::string("cannot write (") + std::strerror(errno) + ")");
         ok = false;
     }
+    return ok;
+}
+
+bool SaveFile::Flush() {
+    if (!unflushed_) return true;
+    unflushed_ = false;
+    std::string reason;
+    int fd = Reopen(reason);
+    if (fd < 0) {
+        Fail("cannot open (" + reason + "): not flushed to the disk");
+        return false;
+    }
+    // fdatasync reaches every written page of the file, whichever descriptor
+    // wrote it.
+    int (*flush)(int) = ops_->fdatasync != nullptr ? ops_->fdatasync : ::fdatasync;
+    int r;
+    do {
+        r = flush(fd);
+    } while (r != 0 && errno == EINTR);
+    bool ok = r == 0;
+    if (!ok) Fail(std::string("cannot write (") + std::strerror(errno) + ")");
+    ops_->close(fd);
     return ok;
 }
 

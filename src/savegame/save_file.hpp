@@ -50,11 +50,16 @@ public:
     bool Read(std::int64_t position, std::span<std::uint8_t> out,
               std::size_t* bytesInFile = nullptr);
 
-    // Writes the bytes in one call and flushes them to the disk before the
-    // file is closed, so a value on screen survives a crash or power loss. A
-    // failed flush is a failed write. A write that would reach past the end
-    // of the file is not made: the file never grows.
+    // Writes the bytes in one call, so a value is never half-written. A
+    // write that would reach past the end of the file is not made: the file
+    // never grows.
     bool Write(std::int64_t position, std::span<const std::uint8_t> bytes);
+
+    // Puts the writes made since the last flush on the disk (fdatasync), so
+    // a value on screen survives a crash or power loss. Called once per
+    // command, before the screen shows its result: one flush for all the
+    // writes of a command costs a fraction of one per write.
+    bool Flush();
 
     // The first failure since the last call, as a one-line notice, if any.
     std::optional<std::string> TakeFailure();
@@ -66,6 +71,7 @@ private:
     std::string path_;
     const FileOps* ops_;
     std::optional<std::string> failure_;
+    bool unflushed_ = false;
 };
 
 }  // namespace talviron

@@ -147,6 +147,8 @@ void DrawNotice(ProgramState& state) {
 }  // namespace
 
 void DrawStatusScreen(ProgramState& state) {
+    // What the last command wrote is on the disk before the screen shows it.
+    state.file.Flush();
     state.console.ClearScreen();
     DrawFixedTexts(state);
     DrawHeaderValues(state);

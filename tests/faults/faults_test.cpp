@@ -151,30 +151,29 @@ TEST(FaultOthers, FieldChangedByAnotherProgramShowsAtTheNextRedraw) {
     EXPECT_EQ(console.KeysLeft(), 0u);
 }
 
-// Durability: every write reaches the disk (fdatasync) before its file is
-// closed, so before the screen that shows it is drawn.
+// Durability: what a command wrote reaches the disk (fdatasync) before the
+// screen that shows it is drawn, with one flush per command.
 struct Call {
-    char what;  // w: pwrite, s: fdatasync, c: close
-    int fd;
+    char what;  // w: pwrite, s: fdatasync, d: read of the description, the first of a redraw
 };
 std::vector<Call> calls;
 
-TEST(FaultOthers, EveryWriteIsFlushedBeforeItsFileIsClosed) {
+TEST(FaultOthers, EachCommandsWritesAreFlushedBeforeTheRedraw) {
     ScratchDir dir;
     WriteImage(SaveName, ClassicSave());
     static const FileOps recording = [] {
         FileOps o = PosixFileOps();
         o.pwrite = [](int fd, const void* b, size_t n, off_t at) {
-            calls.push_back({'w', fd});
+            calls.push_back({'w'});
             return ::pwrite(fd, b, n, at);
         };
-        o.fdatasync = [](int fd) {
-            calls.push_back({'s', fd});
-            return ::fdatasync(fd);
+        o.pread = [](int fd, void* b, size_t n, off_t at) {
+            if (at == 0) calls.push_back({'d'});
+            return ::pread(fd, b, n, at);
         };
-        o.close = [](int fd) {
-            calls.push_back({'c', fd});
-            return ::close(fd);
+        o.fdatasync = [](int fd) {
+            calls.push_back({'s'});
+            return ::fdatasync(fd);
         };
         return o;
     }();
@@ -187,16 +186,19 @@ TEST(FaultOthers, EveryWriteIsFlushedBeforeItsFileIsClosed) {
     EXPECT_EQ(RunProgram({SaveName}, console, options), exit_status::Normal);
 
     int writes = 0;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        if (calls[i].what != 'w') continue;
-        ++writes;
-        bool flushed = false;
-        for (std::size_t j = i + 1; j < calls.size() && !(calls[j].what == 'c' && calls[j].fd == calls[i].fd); ++j) {
-            flushed = flushed || (calls[j].what == 's' && calls[j].fd == calls[i].fd);
+    int flushes = 0;
+    bool unflushed = false;
+    for (const Call& call : calls) {
+        if (call.what == 'w') ++writes;
+        if (call.what == 's') ++flushes;
+        if (call.what == 'd') {
+            EXPECT_FALSE(unflushed) << "a redraw after write " << writes;
         }
-        EXPECT_TRUE(flushed) << "write number " << writes << " closed without fdatasync";
+        unflushed = call.what == 'w' || (unflushed && call.what != 's');
     }
-    EXPECT_GT(writes, 20);  // the edit and every write of M
+    EXPECT_FALSE(unflushed);
+    EXPECT_GT(writes, 20);   // the edit and every write of M
+    EXPECT_EQ(flushes, 2);   // one for the edit, one for M
 }
 
 }  // namespace
