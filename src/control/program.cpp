@@ -1,6 +1,5 @@
 #include "control/program.hpp"
 
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -37,9 +36,6 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
             console.WriteLine(ProgramTitle);
             return exit_status::Normal;
         case CommandLine::Action::Script:
-            // Ends on Ctrl-C like any command-line tool: the terminal's
-            // handlers would only queue the signal for a key wait.
-            for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGTSTP}) std::signal(signal, SIG_DFL);
             return RunScripting(arguments, std::cout, std::cerr, *options.fileOps);
         case CommandLine::Action::Edit:
             break;

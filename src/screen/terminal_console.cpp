@@ -83,7 +83,6 @@ bool GetChar(wint_t& ch, int& kind) {
 TerminalConsole::TerminalConsole() {
     std::setlocale(LC_ALL, "");
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    OpenSignalPipe();
 }
 
 TerminalConsole::~TerminalConsole() { EndCurses(); }
@@ -99,6 +98,7 @@ void TerminalConsole::SetMode(DisplayMode mode) {
 
 void TerminalConsole::StartCurses() {
     if (cursesActive_) return;
+    OpenSignalPipe();
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         throw ConsoleUnavailable("the full screen needs a terminal on standard input and output");
     }
@@ -166,6 +166,8 @@ void TerminalConsole::WriteLine(std::string_view text) {
 }
 
 void TerminalConsole::Delay(int milliseconds) {
+    // From the banner on, signals end the program through the key waits.
+    OpenSignalPipe();
     using namespace std::chrono;
     auto end = steady_clock::now() + std::chrono::milliseconds(milliseconds);
     // Keys typed meanwhile stay queued; signals are acted on.

@@ -53,7 +53,8 @@ u8() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
 # body_health FILE PLAYER(1-based): "OFFSET VALUE" of the health of each map
 # object that is player PLAYER's body - type 0 (a player) at +88, player
 # field PLAYER at +132 - and whose thinker chain (class byte 1, padding to
-# 4, 154 bytes) runs on through the specials to the end marker.  Found
+# 4, 154 bytes) runs on through the records of moving doors, floors and
+# lights (class 0-6, ended by 7) to the end marker 0x1d.  Found
 # independently of talviron, so it can judge talviron's own search.
 body_health() {
     local present records
@@ -84,8 +85,9 @@ body_health() {
 body_at() {
     local found
     found=$(body_health "$1" "$2")
-    [ -n "$found" ] && [ "$(wc -l <<<"$found")" = 1 ] ||
+    if [ -z "$found" ] || [ "$(wc -l <<<"$found")" != 1 ]; then
         fail "player $2's body in $(basename "$1"): found '${found//$'\n'/; }', not exactly one"
+    fi
     echo "${found%% *}"
 }
 
@@ -125,7 +127,7 @@ open_menu() {
 goto_row() {
     local i to=-1 keys=()
     for i in "${!STOPS[@]}"; do [ "${STOPS[$i]}" = "$1" ] && to=$i; done
-    [ $to -ge 0 ] || fail "row $1 is not a menu stop"
+    [ "$to" -ge 0 ] || fail "row $1 is not a menu stop"
     for (( ; AT < to; AT++ )); do keys+=(Down); done
     for (( ; AT > to; AT-- )); do keys+=(Up); done
     [ ${#keys[@]} -eq 0 ] || send "${keys[@]}"
@@ -179,6 +181,8 @@ edit_everything() {
     edit_row 44 "$7" "$7"
     close_menu
     wait_until "skill $7 named on row 6" row_at 6 48 "Skill: ($7)"
+    # Row 46 would say so if the body had not been found.
+    expect "no notice on row 46" row_is 46 ""
 }
 
 # ------------------------------------------------------------ the checks
@@ -224,7 +228,9 @@ cheats 196 2 eq
 EOF
 }
 
-# What M writes in the 1.9 layout (powers get their first byte only).
+# What M writes in the 1.9 layout.  Powers get their first byte only: from
+# 0, partial invisibility becomes a timer of one tic, run out (0) by the
+# re-save; berserk's timer counts up once set, so it lasts.
 max_fields() {
     cat <<EOF
 health 32 199 eq
@@ -272,7 +278,7 @@ check_roundtrip() {
         rv=$(u32 "$resaved" $((base + off)))
         ok=ok
         [ "$ev" = "$want" ] || ok="talviron wrote $ev, not $want"
-        if [ $ok = ok ]; then
+        if [ "$ok" = ok ]; then
             case $mode in
                 eq) [ "$rv" = "$want" ] || ok="the game has $rv" ;;
                 down) (( rv <= want && rv >= want - TIMER_SLACK )) || ok="the game has $rv" ;;
@@ -291,7 +297,7 @@ check_roundtrip() {
     br=$(body_at "$resaved" "$player") || exit 1
     ok=ok
     [ "$(u32 "$edited" "$be")" = "$health" ] || ok="talviron wrote $(u32 "$edited" "$be")"
-    [ $ok != ok ] || [ "$(u32 "$resaved" "$br")" = "$health" ] || ok="the game has $(u32 "$resaved" "$br")"
+    [ "$ok" != ok ] || [ "$(u32 "$resaved" "$br")" = "$health" ] || ok="the game has $(u32 "$resaved" "$br")"
     printf '  %-16s %6s %10s %10s %10s  %s\n' body-health "$be" "$(u32 "$fresh" "$bf")" \
         "$(u32 "$edited" "$be")" "$(u32 "$resaved" "$br")" "$ok"
     [ "$ok" = ok ] || bad "$name: body health: $ok"
@@ -303,7 +309,7 @@ check_roundtrip() {
     if [ -n "$skill" ]; then
         ok=ok
         [ "$(u8 "$edited" 40)" = "$skill" ] || ok="talviron wrote $(u8 "$edited" 40)"
-        [ $ok != ok ] || [ "$(u8 "$resaved" 40)" = "$skill" ] || ok="the game has $(u8 "$resaved" 40)"
+        [ "$ok" != ok ] || [ "$(u8 "$resaved" 40)" = "$skill" ] || ok="the game has $(u8 "$resaved" 40)"
         printf '  %-16s %6s %10s %10s %10s  %s\n' skill 40 "$(u8 "$fresh" 40)" \
             "$(u8 "$edited" 40)" "$(u8 "$resaved" 40)" "$ok"
         [ "$ok" = ok ] || bad "$name: skill: $ok"

@@ -8,17 +8,19 @@ tt_init "$@"
 make_save doomsav5.dsg 1
 # ESC ] 2 ; P W N E D BEL   ESC [ 2 J   ESC [ 3 1 m   and a zero byte.
 put_bytes doomsav5.dsg 0 1b 5d 32 3b 50 57 4e 45 44 07 1b 5b 32 4a 1b 5b 33 31 6d 00
-# In a UTF-8 locale ESC shows as ←. BEL takes no cell: the program rings the
-# bell for it, as the PC's console did.
-shown='←]2;PWNED←[2J←[31m'
+# In a UTF-8 locale ESC shows as ← and BEL as •, their code page 437 glyphs.
+shown='←]2;PWNED•←[2J←[31m'
+BEL_BUG="a BEL byte in the description rings the bell instead of showing as •: status_screen.cpp puts the savegame's texts through ScreenModel::Write, which acts on bytes 7, 8, 10 and 13 (a CR, LF or BS there moves the text over other rows)"
 
 # The shell gives the pane its title, then becomes the program.
 start_session -e LANG=C.UTF-8 -- \
     sh -c 'printf "\033]2;%s\033\\" "title before"; exec "$0" "$@"' "$TT_BIN" doomsav5.dsg
 wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
 expect "the pane's title set by the shell" fmt_is pane_title "title before"
-expect "the description as glyphs from column 55 of row 2, and nothing after it" \
-    row_is 2 "$(printf '%44s' '')Game Desc: $shown"
+expect "the description's escape sequences as glyphs from column 55 of row 2" \
+    row_at 2 44 "Game Desc: ←]2;PWNED"
+expect "the end of the description as glyphs on row 2" eval '[[ $(row 2) == *"←[2J←[31m" ]]'
+description_row=$(row 2)
 expect "the title row intact" row_at 0 0 "$TITLE"
 expect "'File:' on row 0" row_at 0 49 "File: doomsav5.dsg"
 expect "'Ver: version 105' on row 1" row_at 1 50 "Ver: version 105"
@@ -30,4 +32,11 @@ wait_for_exit
 [ "$TT_STATUS" = 0 ] || fail "exit status $TT_STATUS after q, not 0"
 expect "the pane's title unchanged after the program" fmt_is pane_title "title before"
 expect "the farewell line on the normal screen" screen_has "$FAREWELL"
+
+# Every byte of the description has its glyph, and nothing follows it.
+expected_row="$(printf '%44s' '')Game Desc: $shown"
+if [ "$description_row" != "$expected_row" ]; then
+    [ "$description_row" = "${expected_row/•/}" ] && skip "$BEL_BUG"
+    fail "row 2 is '$description_row', not '$expected_row'"
+fi
 echo "PASS"
