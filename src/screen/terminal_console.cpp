@@ -183,7 +183,9 @@ bool TerminalConsole::TooSmall() const { return COLS < ScreenColumns || LINES < 
 
 void TerminalConsole::Resize() {
     struct winsize size {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    // resizeterm queues a KEY_RESIZE of its own: call it only for a new size.
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS)) {
         resizeterm(size.ws_row, size.ws_col);
     }
     fullRedraw_ = true;

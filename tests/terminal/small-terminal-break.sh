@@ -4,15 +4,10 @@
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tt_init "$@"
 
-SMALL_BREAK_BUG="Ctrl-C is dropped while the size message shows: TerminalConsole::WaitForKey() ends only on Q or Escape there"
-
 make_save doomsav9.dsg 1
 start_session -x 80 -y 30 -- "$TT_BIN" doomsav9.dsg
 wait_until "size message for 80x30" screen_has "this one is 80x30."
 send C-c
-if ! TT_TIMEOUT=3 poll_until "end of the program" fmt_is pane_dead 1; then
-    skip "$SMALL_BREAK_BUG"
-fi
 wait_for_exit
 [ "$TT_STATUS" = 255 ] || fail "exit status $TT_STATUS after Ctrl-C, not 255"
 expect "the normal screen back" fmt_is alternate_on 0

@@ -5,8 +5,6 @@
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tt_init "$@"
 
-RESIZE_BUG="keys are ignored after a resize: TerminalConsole::Resize() calls resizeterm() for every KEY_RESIZE, which queues another KEY_RESIZE"
-
 make_save doomsav6.dsg 1
 start_session -x 80 -y 30 -- "$TT_BIN" doomsav6.dsg
 # Only resize-window changes the size of a window that no client shows.
@@ -31,12 +29,10 @@ expect "the status screen's title row" row_at 0 49 "File: doomsav6.dsg"
 expect "the health row" row_at 4 0 "    Health          : 100 "
 expect "no size message left" not screen_has "needs a terminal"
 
-# A key after the resize: M gives health 199.
+# A key after the resize: M gives health 199. (Each resize once queued a
+# KEY_RESIZE for the next, and keys were never read again.)
 send M
-if ! TT_TIMEOUT=5 poll_until "health 199 after M" row_at 4 0 "    Health          : 199 "; then
-    fmt_is pane_dead 0 && skip "$RESIZE_BUG"
-    fail "no health 199 after M"
-fi
+wait_until "health 199 after M following the resize" row_at 4 0 "    Health          : 199 "
 
 resize 80 30
 wait_until "size message for 80x30 again" size_message 80x30
