@@ -18,7 +18,9 @@ namespace {
 
 using namespace talviron;
 
-int NoFlush(int) { return 0; }
+int NoFlush(int) {
+    return 0;
+}
 
 const FileOps& OpsFor(bool flush) {
     static const FileOps withoutFlush = [] {
@@ -56,9 +58,13 @@ void RunCommand(benchmark::State& bench, const char* keys) {
 }
 
 // Health: the record's field and the body's, two writes.
-void Edit(benchmark::State& bench) { RunCommand(bench, "C 150\n{Esc}"); }
+void Edit(benchmark::State& bench) {
+    RunCommand(bench, "C 150\n{Esc}");
+}
 // M: 27 writes.
-void MaxValuesCommand(benchmark::State& bench) { RunCommand(bench, "M"); }
+void MaxValuesCommand(benchmark::State& bench) {
+    RunCommand(bench, "M");
+}
 
 BENCHMARK(Edit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MaxValuesCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -13,9 +13,9 @@
 #include "editing/answers.hpp"
 #include "editing/field_editors.hpp"
 #include "editing/max_values.hpp"
-#include "savegame/player_body.hpp"
 #include "screen/glyphs.hpp"
 #include "screen/memory_console.hpp"
+#include "screen/row_values.hpp"
 
 namespace talviron {
 namespace {
@@ -226,66 +226,9 @@ std::string JsonFileName(std::string_view name) {
 
 // ---- Values ----
 
-struct RowValue {
-    bool ok = false;
-    std::uint32_t value = 0;            // the number, or 1 and 0 for a flag
-    std::optional<std::uint32_t> body;  // the health of the player's body, when found
-};
-
 bool IsHeaderRow(const Layout& layout, const StatusRow& row) {
     const Field* field = FindField(layout, row.field);
     return field != nullptr && field->scope == Scope::Header;
-}
-
-NumberRead ReadNumberField(ProgramState& state, FieldId id) {
-    auto address = AddressOf(state, id);
-    if (!address) return {false, 0, "?"};
-    return address->field->kind == FieldKind::Byte ? ReadFieldByte(state.file, *address)
-                                                   : ReadField24(state.file, *address);
-}
-
-// The same reads the status screen makes for the row.
-RowValue ReadRow(ProgramState& state, const StatusRow& row) {
-    RowValue v;
-    auto address = AddressOf(state, row.field);
-    if (!address) return v;
-    switch (row.shown) {
-        case Shown::Number: {
-            NumberRead n = ReadNumberField(state, row.field);
-            v.ok = n.ok;
-            v.value = n.value;
-            if (v.ok && row.field == FieldId::Health && state.layout->hasBodies) {
-                if (auto at =
-                        LocateBodyHealth(state.file, RecordsEnd(state), state.currentPlayer)) {
-                    NumberRead body = ReadField24(state.file, {address->field, *at});
-                    if (body.ok) v.body = body.value;
-                }
-            }
-            break;
-        }
-        case Shown::Flag: {
-            FlagRead f = ReadFieldFlag(state.file, *address);
-            v.ok = f.ok;
-            v.value = f.set ? 1 : 0;
-            break;
-        }
-        case Shown::CheatBit: {
-            NumberRead bits = ReadField24(state.file, *address);
-            v.ok = bits.ok;
-            v.value = (bits.value & row.bit) != 0 ? 1 : 0;
-            break;
-        }
-    }
-    return v;
-}
-
-// As the status screen writes the value.
-std::string RowText(const StatusRow& row, const RowValue& v) {
-    if (!v.ok) return "?";
-    if (row.shown != Shown::Number) return v.value != 0 ? "Y" : "N";
-    std::string text = std::to_string(v.value);
-    if (v.body && *v.body != v.value) text += " (body " + std::to_string(*v.body) + ")";
-    return text;
 }
 
 std::string RowJson(const StatusRow& row, const RowValue& v) {
@@ -367,7 +310,7 @@ void Print(ProgramState& state, const std::vector<int>& players, std::ostream& o
         SelectPlayer(state, player);
         out << "Player: " << player + 1 << " of " << state.lastPlayer + 1 << '\n';
         for (const StatusRow* row : PlayerRows(*state.layout)) {
-            out << LabelOf(*row) << ": " << RowText(*row, ReadRow(state, *row)) << '\n';
+            out << LabelOf(*row) << ": " << RowValueText(*row, ReadRowValue(state, *row)) << '\n';
         }
     }
 }
@@ -389,7 +332,7 @@ void PrintJson(ProgramState& state, const std::vector<int>& players, std::ostrea
         SelectPlayer(state, player);
         out << playerSeparator << "    {\n      \"player\": " << player + 1;
         for (const StatusRow* row : PlayerRows(*state.layout)) {
-            RowValue v = ReadRow(state, *row);
+            RowValue v = ReadRowValue(state, *row);
             out << ",\n      \"" << FieldName(*row) << "\": " << RowJson(*row, v);
             if (row->field == FieldId::Health && state.layout->hasBodies) {
                 out << ",\n      \"body-health\": " << (v.body ? std::to_string(*v.body) : "null");
@@ -485,8 +428,9 @@ bool TakeCheatFlags(ProgramState& state) {
 std::vector<std::string> RowTexts(ProgramState& state) {
     std::vector<std::string> texts;
     for (const StatusRow& row : AllStatusRows()) {
-        texts.push_back(FindStatusRow(*state.layout, row.row) ? RowText(row, ReadRow(state, row))
-                                                              : "");
+        texts.push_back(FindStatusRow(*state.layout, row.row)
+                            ? RowValueText(row, ReadRowValue(state, row))
+                            : "");
     }
     return texts;
 }

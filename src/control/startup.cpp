@@ -69,7 +69,8 @@ void ShowHelp(Console& console) {
 
 void ShowBanner(Console& console, int pauseMs) {
     console.WriteLine(ProgramTitle);
-    console.WriteLine("Savegame editor for DOOM \xE2\x80\x94 values are written at once, in place.");
+    console.WriteLine(
+        "Savegame editor for DOOM \xE2\x80\x94 values are written at once, in place.");
     console.WriteLine("-----------------------------------------");
     console.Delay(pauseMs);
 }

@@ -58,8 +58,9 @@ Answer ReadNumber(std::string_view answer, std::uint32_t maximum) {
     for (char ch : answer) {
         int digit = DigitValue(ch, base);
         if (digit < 0) return Answer::NotUnderstood();
-        value = std::min<std::uint64_t>(value * static_cast<unsigned>(base) + static_cast<unsigned>(digit),
-                                        std::uint64_t{maximum} + 1);
+        value = std::min<std::uint64_t>(
+            value * static_cast<unsigned>(base) + static_cast<unsigned>(digit),
+            std::uint64_t{maximum} + 1);
     }
     if (negative) return Answer::Of(0);
     return Answer::Of(static_cast<std::uint32_t>(std::min<std::uint64_t>(value, maximum)));

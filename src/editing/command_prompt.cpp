@@ -24,7 +24,8 @@ void NextPlayer(ProgramState& state) {
 void CommandPrompt(ProgramState& state) {
     Console& console = state.console;
     console.SetCursorShape();
-    console.PutText(11, CommandRow, LightGrey, "<C>hange values, <M>ax Values, Next <P>layer, <Q>uit:");
+    console.PutText(11, CommandRow, LightGrey,
+                    "<C>hange values, <M>ax Values, Next <P>layer, <Q>uit:");
     console.PutText(12, CommandRow, White, "C");
     console.PutText(29, CommandRow, White, "M");
     console.PutText(48, CommandRow, White, "P");
@@ -39,11 +40,20 @@ void CommandPrompt(ProgramState& state) {
     }
     if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
     switch (code) {
-        case 'C': SelectField(state); break;
-        case 'M': MaxValues(state); break;
-        case 'P': NextPlayer(state); break;
-        case 'Q': state.quitRequested = true; break;
-        default: break;
+        case 'C':
+            SelectField(state);
+            break;
+        case 'M':
+            MaxValues(state);
+            break;
+        case 'P':
+            NextPlayer(state);
+            break;
+        case 'Q':
+            state.quitRequested = true;
+            break;
+        default:
+            break;
     }
 }
 

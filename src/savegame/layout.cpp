@@ -17,8 +17,8 @@ FieldId PresenceField(int player) {
 }
 
 const Layout& LayoutForVersion(const char* version) {
-    for (const char* known : {"version 106", "version 107", "version 108", "version 109",
-                              "version 110"}) {
+    for (const char* known :
+         {"version 106", "version 107", "version 108", "version 109", "version 110"}) {
         if (std::strcmp(version, known) == 0) return Doom19Layout;
     }
     return ClassicLayout;

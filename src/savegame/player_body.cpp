@@ -23,7 +23,9 @@ constexpr std::size_t MobjPlayer = 132;
 // A savegame is a few dozen kilobytes; anything far larger is not one.
 constexpr std::int64_t LargestSavegame = 16 * 1024 * 1024;
 
-std::size_t Padded(std::size_t position) { return (position + 3) & ~std::size_t{3}; }
+std::size_t Padded(std::size_t position) {
+    return (position + 3) & ~std::size_t{3};
+}
 
 std::uint32_t Read32(std::span<const std::uint8_t> file, std::size_t at) {
     return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | std::uint32_t{file[at + 3]} << 24;

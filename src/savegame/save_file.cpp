@@ -10,13 +10,17 @@
 namespace talviron {
 namespace {
 
-int PosixOpen(const char* path, int flags) { return ::open(path, flags); }
+int PosixOpen(const char* path, int flags) {
+    return ::open(path, flags);
+}
 
 const FileOps Posix{PosixOpen, ::fstat, ::pread, ::pwrite, ::close, ::fdatasync};
 
 }  // namespace
 
-const FileOps& PosixFileOps() { return Posix; }
+const FileOps& PosixFileOps() {
+    return Posix;
+}
 
 SaveFile::SaveFile(std::string path, const FileOps& ops) : path_(std::move(path)), ops_(&ops) {}
 
@@ -71,8 +75,7 @@ void SaveFile::Fail(const std::string& what) {
     if (!failure_) failure_ = path_ + ": " + what;
 }
 
-bool SaveFile::Read(std::int64_t position, std::span<std::uint8_t> out,
-                    std::size_t* bytesInFile) {
+bool SaveFile::Read(std::int64_t position, std::span<std::uint8_t> out, std::size_t* bytesInFile) {
     std::fill(out.begin(), out.end(), std::uint8_t{0});
     if (bytesInFile != nullptr) *bytesInFile = 0;
     std::string reason;
@@ -112,8 +115,8 @@ bool SaveFile::Write(std::int64_t position, std::span<const std::uint8_t> bytes)
     if (!ok) {
         Fail(std::string("cannot write (") + std::strerror(errno) + ")");
     } else if (position + static_cast<std::int64_t>(bytes.size()) > st.st_size) {
-        Fail("the file ends at byte " + std::to_string(st.st_size) +
-             ": value at byte " + std::to_string(position) + " not written");
+        Fail("the file ends at byte " + std::to_string(st.st_size) + ": value at byte " +
+             std::to_string(position) + " not written");
         ok = false;
     } else {
         // One call for the whole field, so a value is never left half-written.

@@ -31,7 +31,7 @@ const FileOps& PosixFileOps();
 // next access of any kind, and a file replaced or removed by another program
 // is noticed at once.
 class SaveFile {
-public:
+  public:
     explicit SaveFile(std::string path, const FileOps& ops = PosixFileOps());
 
     const std::string& Path() const { return path_; }
@@ -64,7 +64,7 @@ public:
     // The first failure since the last call, as a one-line notice, if any.
     std::optional<std::string> TakeFailure();
 
-private:
+  private:
     int Reopen(std::string& reason) const;
     void Fail(const std::string& what);
 

@@ -8,7 +8,9 @@ void Console::SetMode(DisplayMode mode) {
     screen_.Clear();
 }
 
-void Console::ClearScreen() { screen_.Clear(); }
+void Console::ClearScreen() {
+    screen_.Clear();
+}
 
 void Console::PutText(int column, int row, Colour colour, std::string_view text) {
     screen_.MoveCursor(column, row);

@@ -64,7 +64,7 @@ struct ConsoleUnavailable : std::runtime_error {
 constexpr std::size_t MaxAnswerLength = 126;
 
 class Console {
-public:
+  public:
     virtual ~Console() = default;
 
     // Switching modes clears the screen, homes the cursor and resets the colour.
@@ -89,7 +89,7 @@ public:
     const ScreenModel& Screen() const { return screen_; }
     DisplayMode Mode() const { return mode_; }
 
-protected:
+  protected:
     // The next key from the keyboard, blocking.
     virtual KeyPress NextKey() = 0;
     // Ctrl-Z: give the terminal back and stop until continued.
@@ -98,7 +98,7 @@ protected:
     ScreenModel screen_;
     DisplayMode mode_ = DisplayMode::Start;
 
-private:
+  private:
     int pendingScanCode_ = -1;
 };
 

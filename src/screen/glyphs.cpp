@@ -19,7 +19,9 @@ static_assert(Cp437.size() == 256);
 
 }  // namespace
 
-char32_t GlyphOf(std::uint8_t byte) { return Cp437[byte]; }
+char32_t GlyphOf(std::uint8_t byte) {
+    return Cp437[byte];
+}
 
 char AsciiStandIn(std::uint8_t byte) {
     if (byte == 0) return ' ';

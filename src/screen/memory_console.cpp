@@ -29,8 +29,10 @@ const std::map<std::string, KeyPress, std::less<>>& NamedKeys() {
             {"Ctrl-Z", {key::Suspend, 0}},
             {"Nul", {key::Extended, scan::Unknown}},
         };
-        for (int f = 1; f <= 10; ++f) k["F" + std::to_string(f)] = {key::Extended, scan::F1 + f - 1};
-        for (char c = 'A'; c <= 'Z'; ++c) k[std::string("Alt-") + c] = {key::Extended, scan::Unknown};
+        for (int f = 1; f <= 10; ++f)
+            k["F" + std::to_string(f)] = {key::Extended, scan::F1 + f - 1};
+        for (char c = 'A'; c <= 'Z'; ++c)
+            k[std::string("Alt-") + c] = {key::Extended, scan::Unknown};
         return k;
     }();
     return keys;
@@ -63,7 +65,9 @@ void MemoryConsole::SetMode(DisplayMode mode) {
     modes_.push_back(mode);
 }
 
-void MemoryConsole::WriteLine(std::string_view text) { transcript_.emplace_back(text); }
+void MemoryConsole::WriteLine(std::string_view text) {
+    transcript_.emplace_back(text);
+}
 
 void MemoryConsole::WaitForKey() {
     if (keys_.empty()) throw ScriptEnded{};
@@ -76,7 +80,9 @@ KeyPress MemoryConsole::NextKey() {
     return press;
 }
 
-std::string MemoryConsole::RowText(int row) const { return TextAt(0, row, ScreenColumns); }
+std::string MemoryConsole::RowText(int row) const {
+    return TextAt(0, row, ScreenColumns);
+}
 
 std::string MemoryConsole::TextAt(int column, int row, int count) const {
     std::string text;

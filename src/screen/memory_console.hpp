@@ -14,7 +14,7 @@ struct ScriptEnded {};
 
 // An in-memory 80x50 console with scripted keys.
 class MemoryConsole : public Console {
-public:
+  public:
     // Keys as text; braces name special keys: {Up} {Down} {Left} {Right}
     // {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12} {Esc} {Enter} {Bs}
     // {Ctrl-C} {Ctrl-Z} {Alt-X} (any letter X) {Nul} (the byte 0 as a key).
@@ -42,11 +42,11 @@ public:
     int Suspends() const { return suspends_; }
     std::size_t KeysLeft() const { return keys_.size(); }
 
-protected:
+  protected:
     KeyPress NextKey() override;
     void Suspend() override { ++suspends_; }
 
-private:
+  private:
     std::deque<KeyPress> keys_;
     std::vector<std::string> transcript_;
     std::vector<DisplayMode> modes_;

@@ -51,6 +51,8 @@ void ScreenModel::Write(std::string_view text) {
     }
 }
 
-int ScreenModel::TakeBells() { return std::exchange(bells_, 0); }
+int ScreenModel::TakeBells() {
+    return std::exchange(bells_, 0);
+}
 
 }  // namespace talviron

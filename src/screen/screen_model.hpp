@@ -20,7 +20,7 @@ struct Cell {
 // The 80x50 text screen: cells, cursor and current colour, with the rules by
 // which text is placed. Both consoles draw through it, so the rules live once.
 class ScreenModel {
-public:
+  public:
     ScreenModel() { Clear(); }
 
     // Blanks in the current colour; cursor to (0, 0).
@@ -43,7 +43,7 @@ public:
     // Bells rung since the last call.
     int TakeBells();
 
-private:
+  private:
     void LineFeed();
 
     std::array<std::array<Cell, ScreenColumns>, ScreenRows> cells_;

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "savegame/player_body.hpp"
+#include "screen/row_values.hpp"
 #include "screen/status_rows.hpp"
 
 namespace talviron {
@@ -31,7 +31,9 @@ constexpr FixedText HeaderTexts[] = {
 };
 
 // The name when there is one, else the number.
-std::string NameOr(const char* name, const NumberRead& read) { return name ? name : read.text; }
+std::string NameOr(const char* name, const NumberRead& read) {
+    return name ? name : read.text;
+}
 
 void DrawFixedTexts(ProgramState& state) {
     Console& console = state.console;
@@ -48,13 +50,6 @@ void DrawFixedTexts(ProgramState& state) {
     }
 }
 
-NumberRead ReadNumber(ProgramState& state, FieldId id) {
-    auto address = AddressOf(state, id);
-    if (!address) return {false, 0, "?"};
-    return address->field->kind == FieldKind::Byte ? ReadFieldByte(state.file, *address)
-                                                   : ReadField24(state.file, *address);
-}
-
 std::string ReadText(ProgramState& state, FieldId id) {
     auto address = AddressOf(state, id);
     return address ? ReadFieldText(state.file, *address).text : "?";
@@ -68,51 +63,30 @@ void DrawHeaderValues(ProgramState& state) {
     put(0, state.fileName);
     put(2, ReadText(state, FieldId::Description));
     put(1, ReadText(state, FieldId::Version));
-    NumberRead episode = ReadNumber(state, FieldId::Episode);
+    NumberRead episode = ReadNumberField(state, FieldId::Episode);
     put(5, NameOr(episode.ok ? EpisodeName(*state.layout, episode.value) : nullptr, episode));
-    put(4, ReadNumber(state, FieldId::Map).text);
-    NumberRead skill = ReadNumber(state, FieldId::Skill);
+    put(4, ReadNumberField(state, FieldId::Map).text);
+    NumberRead skill = ReadNumberField(state, FieldId::Skill);
     put(6, NameOr(skill.ok ? SkillName(skill.value) : nullptr, skill));
     put(8, std::to_string(state.currentPlayer + 1));
     put(8, std::to_string(state.lastPlayer + 1), 60);
 }
 
-// The record's health, and the body's where the game will use a different one.
-std::string HealthText(ProgramState& state) {
-    NumberRead record = ReadNumber(state, FieldId::Health);
-    if (!record.ok || !state.layout->hasBodies) return record.text;
-    auto at = LocateBodyHealth(state.file, RecordsEnd(state), state.currentPlayer);
-    if (!at) return record.text;
-    NumberRead body = ReadField24(state.file, {FindField(*state.layout, FieldId::Health), *at});
-    if (!body.ok || body.value == record.value) return record.text;
-    return record.text + " (body " + body.text + ")";
-}
-
-std::string ShownValue(ProgramState& state, const StatusRow& row) {
-    auto address = AddressOf(state, row.field);
-    switch (row.shown) {
-        case Shown::Number:
-            if (row.field == FieldId::Health) return HealthText(state);
-            return ReadNumber(state, row.field).text;
-        case Shown::Flag:
-            return ReadFieldFlag(state.file, *address).letter;
-        case Shown::CheatBit: {
-            // Read once per row, as each row stands for itself.
-            NumberRead bits = ReadField24(state.file, *address);
-            bool set = bits.ok && (bits.value & row.bit) != 0;
-            bool& flag = row.bit == 1 ? state.noClipOn : row.bit == 2 ? state.godModeOn
-                                                                       : state.slowMotionOn;
-            flag = set;
-            return bits.ok ? (set ? "Y" : "N") : "?";
-        }
-    }
-    return "?";
+// Records the cheat flags as shown, for the cheat editor.
+void NoteCheatFlag(ProgramState& state, const StatusRow& row, const RowValue& v) {
+    bool& flag = row.bit == 1   ? state.noClipOn
+                 : row.bit == 2 ? state.godModeOn
+                                : state.slowMotionOn;
+    flag = v.ok && v.value != 0;
 }
 
 void DrawPlayerValues(ProgramState& state) {
     for (const StatusRow& row : AllStatusRows()) {
         if (!FindStatusRow(*state.layout, row.row)) continue;
-        state.console.PutText(ValueColumn, row.row, row.valueColour, ShownValue(state, row));
+        // The cheat field is read once per row, as each row stands for itself.
+        RowValue v = ReadRowValue(state, row);
+        if (row.shown == Shown::CheatBit) NoteCheatFlag(state, row, v);
+        state.console.PutText(ValueColumn, row.row, row.valueColour, RowValueText(row, v));
     }
 }
 

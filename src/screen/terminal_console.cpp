@@ -55,19 +55,32 @@ constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COL
 
 std::optional<int> ScanCodeOf(int curses_key) {
     switch (curses_key) {
-        case KEY_UP: return scan::Up;
-        case KEY_DOWN: return scan::Down;
-        case KEY_LEFT: return scan::Left;
-        case KEY_RIGHT: return scan::Right;
-        case KEY_HOME: return scan::Home;
-        case KEY_END: return scan::End;
-        case KEY_PPAGE: return scan::PageUp;
-        case KEY_NPAGE: return scan::PageDown;
-        case KEY_IC: return scan::Insert;
-        case KEY_DC: return scan::Delete;
-        case KEY_F(11): return scan::F11;
-        case KEY_F(12): return scan::F12;
-        default: break;
+        case KEY_UP:
+            return scan::Up;
+        case KEY_DOWN:
+            return scan::Down;
+        case KEY_LEFT:
+            return scan::Left;
+        case KEY_RIGHT:
+            return scan::Right;
+        case KEY_HOME:
+            return scan::Home;
+        case KEY_END:
+            return scan::End;
+        case KEY_PPAGE:
+            return scan::PageUp;
+        case KEY_NPAGE:
+            return scan::PageDown;
+        case KEY_IC:
+            return scan::Insert;
+        case KEY_DC:
+            return scan::Delete;
+        case KEY_F(11):
+            return scan::F11;
+        case KEY_F(12):
+            return scan::F12;
+        default:
+            break;
     }
     if (curses_key >= KEY_F(1) && curses_key <= KEY_F(10)) return scan::F1 + curses_key - KEY_F(1);
     return std::nullopt;
@@ -85,7 +98,9 @@ TerminalConsole::TerminalConsole() {
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-TerminalConsole::~TerminalConsole() { EndCurses(); }
+TerminalConsole::~TerminalConsole() {
+    EndCurses();
+}
 
 void TerminalConsole::SetMode(DisplayMode mode) {
     Console::SetMode(mode);
@@ -172,14 +187,19 @@ void TerminalConsole::Delay(int milliseconds) {
     auto end = steady_clock::now() + std::chrono::milliseconds(milliseconds);
     // Keys typed meanwhile stay queued; signals are acted on.
     for (auto now = steady_clock::now(); now < end; now = steady_clock::now()) {
-        struct pollfd p {signalPipe[0], POLLIN, 0};
-        poll(&p, 1, static_cast<int>(duration_cast<std::chrono::milliseconds>(end - now).count() + 1));
+        struct pollfd p {
+            signalPipe[0], POLLIN, 0
+        };
+        poll(&p, 1,
+             static_cast<int>(duration_cast<std::chrono::milliseconds>(end - now).count() + 1));
         unsigned char signal;
         while (read(signalPipe[0], &signal, 1) == 1) HandleSignal(signal);
     }
 }
 
-bool TerminalConsole::TooSmall() const { return COLS < ScreenColumns || LINES < ScreenRows; }
+bool TerminalConsole::TooSmall() const {
+    return COLS < ScreenColumns || LINES < ScreenRows;
+}
 
 void TerminalConsole::Resize() {
     struct winsize size {};
@@ -215,7 +235,8 @@ void TerminalConsole::Suspend() {
     if (wasActive) {
         endwin();
         if (hadShape) {
-            if (const char* reset = tigetstr(const_cast<char*>("Se")); reset && reset != (char*)-1) {
+            if (const char* reset = tigetstr(const_cast<char*>("Se"));
+                reset && reset != (char*)-1) {
                 putp(reset);
             }
             cursorShapeSet_ = false;
@@ -289,8 +310,9 @@ void TerminalConsole::Render() {
                 setcchar(&cc, text, attributes, pair, nullptr);
                 mvadd_wch(row, column, &cc);
             } else {
-                mvaddch(row, column,
-                        static_cast<chtype>(AsciiStandIn(cell.glyph)) | attributes | COLOR_PAIR(pair));
+                mvaddch(
+                    row, column,
+                    static_cast<chtype>(AsciiStandIn(cell.glyph)) | attributes | COLOR_PAIR(pair));
             }
         }
     }

@@ -10,7 +10,7 @@ namespace talviron {
 // The real terminal, drawn with ncurses: full-screen mode is the alternate
 // screen, and the exit mode gives back the normal screen as the user had it.
 class TerminalConsole : public Console {
-public:
+  public:
     TerminalConsole();
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
@@ -23,11 +23,11 @@ public:
     void WaitForKey() override;
     bool KeyWaiting() override;
 
-protected:
+  protected:
     KeyPress NextKey() override;
     void Suspend() override;
 
-private:
+  private:
     void StartCurses();
     void EndCurses();
     void Render();

@@ -30,7 +30,8 @@ KeyPress ScriptedConsole::NextKey() {
 
 ScratchDir::ScratchDir(const std::filesystem::path& parent) {
     std::string pattern = (parent / "tvf-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed in " + parent.string());
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed in " + parent.string());
     path_ = pattern;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
@@ -44,22 +45,24 @@ ScratchDir::~ScratchDir() {
 
 Image ClassicSave() {
     Image image(1254);
-    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(i * 37 + 11);
     const char description[] = "FAULTS";
     const char version[] = "version 105";
     std::copy(std::begin(description), std::end(description), image.begin());
     std::copy(std::begin(version), std::end(version), image.begin() + 24);
-    image[40] = 2;                                    // skill
-    image[41] = 1;                                    // episode
-    image[42] = 3;                                    // map
+    image[40] = 2;  // skill
+    image[41] = 1;  // episode
+    image[42] = 3;  // map
     std::fill(image.begin() + 43, image.begin() + 47, std::uint8_t{0});
-    image[43] = 1;                                    // one player
+    image[43] = 1;  // one player
     return image;
 }
 
 void WriteImage(const std::string& path, const Image& image) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
@@ -121,7 +124,8 @@ const FileOps& FailingOps::Ops() {
 }
 
 bool SetImmutable(const std::string& path, bool on) {
-    std::string command = std::string("chattr ") + (on ? "+i" : "-i") + " '" + path + "' 2>/dev/null";
+    std::string command =
+        std::string("chattr ") + (on ? "+i" : "-i") + " '" + path + "' 2>/dev/null";
     return std::system(command.c_str()) == 0;
 }
 

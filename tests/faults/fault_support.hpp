@@ -20,13 +20,13 @@ using Image = std::vector<std::uint8_t>;
 // A MemoryConsole whose script can hold actions: each runs when the program
 // asks for the key after it, so it sees the screen as the program left it.
 class ScriptedConsole : public MemoryConsole {
-public:
+  public:
     void Then(std::function<void()> action);
 
-protected:
+  protected:
     KeyPress NextKey() override;
 
-private:
+  private:
     std::vector<std::function<void()>> actions_;
     std::size_t next_ = 0;
 };
@@ -34,14 +34,15 @@ private:
 // A scratch directory, made the working directory so that file names, and so
 // the notices naming them, stay short. Both are undone at the end.
 class ScratchDir {
-public:
-    explicit ScratchDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path());
+  public:
+    explicit ScratchDir(
+        const std::filesystem::path& parent = std::filesystem::temp_directory_path());
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };

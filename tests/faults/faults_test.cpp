@@ -38,16 +38,24 @@ struct FaultCase {
     bool needsImmutable = false;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-void PutBack(const Image& kept) { WriteImage(SaveName, kept); }
+void PutBack(const Image& kept) {
+    WriteImage(SaveName, kept);
+}
 
 const FaultCase Cases[] = {
-    {"Removed", [](Image& kept) { kept = ReadImage(SaveName); fs::remove(SaveName); }, PutBack,
-     "No such file or directory", "?"},
+    {"Removed",
+     [](Image& kept) {
+         kept = ReadImage(SaveName);
+         fs::remove(SaveName);
+     },
+     PutBack, "No such file or directory", "?"},
     {"Immutable", [](Image&) { ASSERT_TRUE(SetImmutable(SaveName, true)); },
-     [](const Image&) { ASSERT_TRUE(SetImmutable(SaveName, false)); }, "Operation not permitted", "?",
-     true},
+     [](const Image&) { ASSERT_TRUE(SetImmutable(SaveName, false)); }, "Operation not permitted",
+     "?", true},
     {"ReplacedByDirectory",
      [](Image&) {
          fs::rename(SaveName, "away.dsg");
@@ -58,9 +66,17 @@ const FaultCase Cases[] = {
          fs::rename("away.dsg", SaveName);
      },
      "Is a directory", "?"},
-    {"TruncatedTo60", [](Image& kept) { kept = ReadImage(SaveName); fs::resize_file(SaveName, 60); },
+    {"TruncatedTo60",
+     [](Image& kept) {
+         kept = ReadImage(SaveName);
+         fs::resize_file(SaveName, 60);
+     },
      PutBack, "the file ends at byte 60", "0"},
-    {"TruncatedTo0", [](Image& kept) { kept = ReadImage(SaveName); fs::resize_file(SaveName, 0); },
+    {"TruncatedTo0",
+     [](Image& kept) {
+         kept = ReadImage(SaveName);
+         fs::resize_file(SaveName, 0);
+     },
      PutBack, "the file ends at byte 0", "0"},
     {"ReadFailsWithEio", [](Image&) { FailingOps::reads = true; },
      [](const Image&) { FailingOps::reads = false; }, "cannot read (Input/output error)", "?"},
@@ -96,8 +112,8 @@ TEST_P(Fault, NoticeOnRow46ThenEditingGoesOn) {
         EXPECT_EQ(notice.rfind(std::string(SaveName) + ": ", 0), 0u) << notice;
         EXPECT_NE(notice.find(c.reason), std::string::npos) << notice;
         EXPECT_EQ(console.ColourAt(0, NoticeRow), LightRed);
-        EXPECT_EQ(console.TextAt(ValueColumn, HealthRow, 4), std::string(c.healthShown) +
-                                                                 std::string(4 - std::strlen(c.healthShown), ' '));
+        EXPECT_EQ(console.TextAt(ValueColumn, HealthRow, 4),
+                  std::string(c.healthShown) + std::string(4 - std::strlen(c.healthShown), ' '));
         c.end(kept);
     });
     console.Type(" 88\n");  // armour again, once the fault is over
@@ -197,8 +213,8 @@ TEST(FaultOthers, EachCommandsWritesAreFlushedBeforeTheRedraw) {
         unflushed = call.what == 'w' || (unflushed && call.what != 's');
     }
     EXPECT_FALSE(unflushed);
-    EXPECT_GT(writes, 20);   // the edit and every write of M
-    EXPECT_EQ(flushes, 2);   // one for the edit, one for M
+    EXPECT_GT(writes, 20);  // the edit and every write of M
+    EXPECT_EQ(flushes, 2);  // one for the edit, one for M
 }
 
 }  // namespace

@@ -95,7 +95,9 @@ TEST_P(HostileSave, OpensShowsAndQuitsNormally) {
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileSave, ::testing::ValuesIn(HostileSaves()),
                          [](const auto& param) { return std::string(param.param.name); });
 
-void PrintTo(const Hostile& h, std::ostream* out) { *out << h.name; }
+void PrintTo(const Hostile& h, std::ostream* out) {
+    *out << h.name;
+}
 
 // Escape sequences are shown byte for byte as cells, never interpreted.
 TEST(HostileScreen, EscapeSequencesInTheDescriptionAreCells) {

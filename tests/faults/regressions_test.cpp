@@ -20,7 +20,9 @@ struct Target {
     Check check;
 };
 
-void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+void PrintTo(const Target& target, std::ostream* out) {
+    *out << target.name;
+}
 
 class Corpus : public ::testing::TestWithParam<Target> {};
 
@@ -39,7 +41,8 @@ TEST_P(Corpus, EveryInputKeepsTheProperty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, Corpus,
-                         ::testing::Values(Target{"answer", CheckAnswer}, Target{"screen", CheckScreen},
+                         ::testing::Values(Target{"answer", CheckAnswer},
+                                           Target{"screen", CheckScreen},
                                            Target{"session", CheckSession}),
                          [](const auto& param) { return std::string(param.param.name); });
 

@@ -69,8 +69,8 @@ case $case_name in
     resize) send q ;;
     *) fail "unknown case $case_name" ;;
 esac
-wait_until "the exit status printed by the shell" screen_has "status="
-expect "exit status $expected" screen_has "status=$expected"
+# The command line itself holds "status=", so wait for the full line.
+wait_until "exit status $expected printed by the shell" screen_has "status=$expected"
 [ "$case_name" = int ] && expect "'^C' printed" screen_has "^C"
 expect "the normal screen back" fmt_is alternate_on 0
 

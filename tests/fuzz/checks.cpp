@@ -49,7 +49,8 @@ Problem BadCell(const ScreenModel& screen) {
     for (int row = 0; row < ScreenRows; ++row) {
         for (int column = 0; column < ScreenColumns; ++column) {
             if (screen.At(column, row).colour > StartupColour) {
-                return "colour out of range at " + std::to_string(column) + "," + std::to_string(row);
+                return "colour out of range at " + std::to_string(column) + "," +
+                       std::to_string(row);
             }
         }
     }
@@ -99,7 +100,8 @@ Answer ExpectedAnswer(const PromptKind& kind, const std::string& answer) {
     // Fifteen digits in either base already exceed every maximum.
     if (digits.size() > 14) return Answer::Of(kind.maximum);
     unsigned long long value = std::stoull(digits, nullptr, base);
-    return Answer::Of(static_cast<std::uint32_t>(std::min<unsigned long long>(value, kind.maximum)));
+    return Answer::Of(
+        static_cast<std::uint32_t>(std::min<unsigned long long>(value, kind.maximum)));
 }
 
 // ---- An in-memory savegame behind the file interface, which checks every
@@ -153,11 +155,14 @@ Problem CheckWrite(const Layout& layout, off_t position, std::span<const std::ui
                        " on a field of width " + std::to_string(field.width);
             }
             if (field.scope == Scope::Header && field.id != FieldId::Skill) {
-                return "write at " + std::to_string(position) + " on a header field the editor never changes";
+                return "write at " + std::to_string(position) +
+                       " on a header field the editor never changes";
             }
-            if (field.id == FieldId::Skill && data[0] > 4) return "skill written as " + std::to_string(data[0]);
+            if (field.id == FieldId::Skill && data[0] > 4)
+                return "skill written as " + std::to_string(data[0]);
             if (field.kind == FieldKind::Flag && data[0] > 1) {
-                return "flag at " + std::to_string(position) + " written as " + std::to_string(data[0]);
+                return "flag at " + std::to_string(position) + " written as " +
+                       std::to_string(data[0]);
             }
             return std::nullopt;
         }
@@ -166,13 +171,14 @@ Problem CheckWrite(const Layout& layout, off_t position, std::span<const std::ui
         std::int64_t recordsEnd = RecordsEndOf(layout, memory->bytes);
         if (recordsEnd < static_cast<std::int64_t>(memory->bytes.size())) {
             for (int player = 0; player < MaxPlayers; ++player) {
-                auto health = FindBodyHealth(memory->bytes, static_cast<std::size_t>(recordsEnd), player);
+                auto health =
+                    FindBodyHealth(memory->bytes, static_cast<std::size_t>(recordsEnd), player);
                 if (health && static_cast<off_t>(*health) == position) return std::nullopt;
             }
         }
     }
-    return std::to_string(n) + "-byte write at " + std::to_string(position) + " is no field of the " +
-           layout.name + " layout";
+    return std::to_string(n) + "-byte write at " + std::to_string(position) +
+           " is no field of the " + layout.name + " layout";
 }
 
 int MemOpen(const char* path, int) {
@@ -252,7 +258,8 @@ const FileOps MemoryOps{MemOpen, MemFstat, MemPread, MemPwrite, MemClose, MemFda
 // The layout the version text selects, read as the program reads it.
 const Layout& LayoutOf(std::span<const std::uint8_t> bytes) {
     std::string version;
-    for (std::size_t i = VersionOffset; i < bytes.size() && i < VersionOffset + MaxTextLength; ++i) {
+    for (std::size_t i = VersionOffset; i < bytes.size() && i < VersionOffset + MaxTextLength;
+         ++i) {
         if (bytes[i] == 0) break;
         version.push_back(static_cast<char>(bytes[i]));
     }
@@ -276,9 +283,11 @@ std::optional<std::string> CheckAnswer(Input data) {
         } catch (const ProgramEnd&) {
             return std::nullopt;  // Ctrl-C among the keys
         }
-        if (answer.size() > MaxAnswerLength) return "answer of " + std::to_string(answer.size()) + " characters";
+        if (answer.size() > MaxAnswerLength)
+            return "answer of " + std::to_string(answer.size()) + " characters";
         for (char c : answer) {
-            if (static_cast<unsigned char>(c) < 32) return "control character " + std::to_string(c) + " kept in an answer";
+            if (static_cast<unsigned char>(c) < 32)
+                return "control character " + std::to_string(c) + " kept in an answer";
         }
         if (auto p = CursorOffScreen(console.Screen(), "answer echo")) return p;
     } else {
@@ -287,7 +296,8 @@ std::optional<std::string> CheckAnswer(Input data) {
     Answer got = ReadAnswerFor(kind, answer);
     if (got.kind == Answer::Kind::Value &&
         (got.value > kind.maximum || (kind.yesNo && got.value > 1))) {
-        return "value " + std::to_string(got.value) + " above the maximum " + std::to_string(kind.maximum);
+        return "value " + std::to_string(got.value) + " above the maximum " +
+               std::to_string(kind.maximum);
     }
     Answer expected = ExpectedAnswer(kind, answer);
     if (!(got == expected)) {

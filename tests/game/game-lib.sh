@@ -178,16 +178,27 @@ game_wait_window() {
     done
 }
 
+# The engine's current game window.  SDL replaces the first window it maps
+# with a new one when it sets up the renderer; on a busy machine
+# game_wait_window can see the first one, gone by the first key ("BadWindow").
+# So the window is looked up again before every key; the newest one wins.
+_game_window() {
+    local w
+    w=$(DISPLAY=$GAME_DISPLAY xdotool search --onlyvisible --pid "$GAME_PID" --name ' - Chocolate Doom' 2>/dev/null | tail -n1 || true)
+    [ -n "$w" ] && GAME_WIN=$w
+    [ -n "$GAME_WIN" ]
+}
+
 # Keys are sent to the game window itself: there is no window manager, so
 # nothing would give it the focus.
 _game_key() {
-    _game_alive "$GAME_PID" || return 1
+    _game_alive "$GAME_PID" && _game_window || return 1
     DISPLAY=$GAME_DISPLAY xdotool key --window "$GAME_WIN" "$@"
     sleep "$GAME_KEY_GAP"
 }
 
 _game_type() {
-    _game_alive "$GAME_PID" || return 1
+    _game_alive "$GAME_PID" && _game_window || return 1
     DISPLAY=$GAME_DISPLAY xdotool type --window "$GAME_WIN" --delay 30 "$1"
     sleep "$GAME_KEY_GAP"
 }

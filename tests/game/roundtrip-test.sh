@@ -198,7 +198,7 @@ expected_fields() {   # HEALTH ARMOUR BULLETS SHELLS ROCKETS CELLS
 health 32 $1 eq
 armour 36 $2 eq
 armour-type 40 2 eq
-berserk 48 $POWER up
+berserk 48 1 up
 radiation-suit 56 $POWER down
 computer-map 60 1 eq
 light-amp 64 $POWER down

@@ -40,7 +40,8 @@ Bytes Load(const fs::path& path) {
 
 void Store(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::uint32_t At24(const Bytes& b, std::int64_t at) {
@@ -62,10 +63,11 @@ Bytes HeaderWithVersion(const std::string& version, std::size_t size) {
 }
 
 class Doom19 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("talviron-doom19-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("talviron-doom19-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -100,9 +102,9 @@ TEST(LayoutChoice, VersionTextSelectsLayoutAndNotice) {
         const Layout* layout;
         bool knownForm;
     } cases[] = {
-        {"version 109", &Doom19Layout, true}, {"version 106", &Doom19Layout, true},
-        {"version 110", &Doom19Layout, true}, {"version 105", &ClassicLayout, true},
-        {"version 111", &ClassicLayout, true}, {"version 12", &ClassicLayout, false},
+        {"version 109", &Doom19Layout, true},    {"version 106", &Doom19Layout, true},
+        {"version 110", &Doom19Layout, true},    {"version 105", &ClassicLayout, true},
+        {"version 111", &ClassicLayout, true},   {"version 12", &ClassicLayout, false},
         {"version 1090", &ClassicLayout, false}, {"", &ClassicLayout, false},
         {"Version 109", &ClassicLayout, false},
     };

@@ -303,10 +303,11 @@ std::vector<EditCase> EditCases() {
     const FlagRow timedRows[] = {{32, 94}, {33, 114}, {34, 102}, {35, 106}, {36, 98}};
     for (const FlagRow& t : timedRows) {
         std::string at = " row " + std::to_string(t.row);
-        cases.push_back({"timed yes" + at,
-                         {{t.offset, {0, 0, 0}}},
-                         EditKeys(t.row, "yes"),
-                         {{t.offset, {0xFF, 0xFF, 0xFF}}}});
+        // Berserk counts up in the game, from the 1 a pickup gives.
+        const Bytes started = t.offset == 98 ? Bytes{t.offset, {0x01, 0x00, 0x00}}
+                                             : Bytes{t.offset, {0xFF, 0xFF, 0xFF}};
+        cases.push_back(
+            {"timed yes" + at, {{t.offset, {0, 0, 0}}}, EditKeys(t.row, "yes"), {started}});
         cases.push_back({"timed n" + at, {}, EditKeys(t.row, "n"), {{t.offset, {0, 0, 0}}}});
     }
     const FlagRow ammoRows[] = {{17, 202}, {18, 206}, {19, 210}, {20, 214}};

@@ -68,7 +68,7 @@ const std::vector<Bytes> TypicalSave = {
     {86, {200}},                // armour
     {90, {2}},                  // armour type
     {98, {1}},                  // berserk
-    {106, {0x00, 0x01}},        // radiation suit: shown by its first byte only
+    {106, {0x00, 0x01}},        // radiation suit: 256 tics left, though its first byte is 0
     {110, {1}},                 // computer map
     {114, {0x10}},              // light amp
     {118, {1}},                 // blue card
