@@ -4,10 +4,31 @@
 #include <cstring>
 
 namespace talviron {
+namespace {
+
+constexpr Field Header[] = {
+    {FieldId::Description, Scope::Header, DescriptionOffset, 0, FieldKind::Text},
+    {FieldId::Version, Scope::Header, VersionOffset, 0, FieldKind::Text},
+    {FieldId::Skill, Scope::Header, SkillOffset, 1, FieldKind::Byte},
+    {FieldId::Episode, Scope::Header, EpisodeOffset, 1, FieldKind::Byte},
+    {FieldId::Map, Scope::Header, MapOffset, 1, FieldKind::Byte},
+    {FieldId::Player1Present, Scope::Header, PresenceOffset + 0, 1, FieldKind::Flag},
+    {FieldId::Player2Present, Scope::Header, PresenceOffset + 1, 1, FieldKind::Flag},
+    {FieldId::Player3Present, Scope::Header, PresenceOffset + 2, 1, FieldKind::Flag},
+    {FieldId::Player4Present, Scope::Header, PresenceOffset + 3, 1, FieldKind::Flag},
+};
+
+}  // namespace
+
+std::span<const Field> HeaderFields() {
+    return Header;
+}
 
 const Field* FindField(const Layout& layout, FieldId id) {
-    for (const Field& field : layout.fields) {
-        if (field.id == id) return &field;
+    for (std::span<const Field> fields : {HeaderFields(), layout.playerFields}) {
+        for (const Field& field : fields) {
+            if (field.id == id) return &field;
+        }
     }
     return nullptr;
 }

@@ -81,7 +81,7 @@ struct Layout {
     // The file also holds each player's body (the map object the player
     // moves), whose health the game uses apart from the record's.
     bool hasBodies;
-    std::span<const Field> fields;
+    std::span<const Field> playerFields;
 };
 
 constexpr int PlayerStride = 276;
@@ -104,6 +104,9 @@ const Layout& LayoutForVersion(const char* version);
 // True when the version text has the form every release writes:
 // "version " followed by three digits.
 bool IsKnownVersionForm(const char* version);
+
+// The header's fields, the same in every layout.
+std::span<const Field> HeaderFields();
 
 // Null when the layout has no such field.
 const Field* FindField(const Layout& layout, FieldId id);

@@ -3,17 +3,7 @@
 namespace talviron {
 namespace {
 
-constexpr Field ClassicFields[] = {
-    {FieldId::Description, Scope::Header, DescriptionOffset, 0, FieldKind::Text},
-    {FieldId::Version, Scope::Header, VersionOffset, 0, FieldKind::Text},
-    {FieldId::Skill, Scope::Header, SkillOffset, 1, FieldKind::Byte},
-    {FieldId::Episode, Scope::Header, EpisodeOffset, 1, FieldKind::Byte},
-    {FieldId::Map, Scope::Header, MapOffset, 1, FieldKind::Byte},
-    {FieldId::Player1Present, Scope::Header, PresenceOffset + 0, 1, FieldKind::Flag},
-    {FieldId::Player2Present, Scope::Header, PresenceOffset + 1, 1, FieldKind::Flag},
-    {FieldId::Player3Present, Scope::Header, PresenceOffset + 2, 1, FieldKind::Flag},
-    {FieldId::Player4Present, Scope::Header, PresenceOffset + 3, 1, FieldKind::Flag},
-
+constexpr Field ClassicPlayerFields[] = {
     {FieldId::Health, Scope::Player, 82, 3, FieldKind::Count24},
     {FieldId::Armor, Scope::Player, 86, 3, FieldKind::Count24},
     {FieldId::ArmorType, Scope::Player, 90, 1, FieldKind::Byte},
@@ -50,6 +40,6 @@ constexpr Field ClassicFields[] = {
 
 }  // namespace
 
-const Layout ClassicLayout{"classic", 50, PlayerStride, false, 3, false, ClassicFields};
+const Layout ClassicLayout{"classic", 50, PlayerStride, false, 3, false, ClassicPlayerFields};
 
 }  // namespace talviron

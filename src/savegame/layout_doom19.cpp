@@ -5,17 +5,7 @@ namespace {
 
 constexpr int Record = 52;
 
-constexpr Field Doom19Fields[] = {
-    {FieldId::Description, Scope::Header, DescriptionOffset, 0, FieldKind::Text},
-    {FieldId::Version, Scope::Header, VersionOffset, 0, FieldKind::Text},
-    {FieldId::Skill, Scope::Header, SkillOffset, 1, FieldKind::Byte},
-    {FieldId::Episode, Scope::Header, EpisodeOffset, 1, FieldKind::Byte},
-    {FieldId::Map, Scope::Header, MapOffset, 1, FieldKind::Byte},
-    {FieldId::Player1Present, Scope::Header, PresenceOffset + 0, 1, FieldKind::Flag},
-    {FieldId::Player2Present, Scope::Header, PresenceOffset + 1, 1, FieldKind::Flag},
-    {FieldId::Player3Present, Scope::Header, PresenceOffset + 2, 1, FieldKind::Flag},
-    {FieldId::Player4Present, Scope::Header, PresenceOffset + 3, 1, FieldKind::Flag},
-
+constexpr Field Doom19PlayerFields[] = {
     {FieldId::Health, Scope::Player, Record + 32, 3, FieldKind::Count24},
     {FieldId::Armor, Scope::Player, Record + 36, 3, FieldKind::Count24},
     {FieldId::ArmorType, Scope::Player, Record + 40, 1, FieldKind::Byte},
@@ -54,6 +44,6 @@ constexpr Field Doom19Fields[] = {
 
 }  // namespace
 
-const Layout Doom19Layout{"DOOM 1.9", Record, 280, true, 4, true, Doom19Fields};
+const Layout Doom19Layout{"DOOM 1.9", Record, 280, true, 4, true, Doom19PlayerFields};
 
 }  // namespace talviron

@@ -147,26 +147,28 @@ std::int64_t RecordsEndOf(const Layout& layout, std::span<const std::uint8_t> by
 // program may write there.
 Problem CheckWrite(const Layout& layout, off_t position, std::span<const std::uint8_t> data) {
     const std::size_t n = data.size();
-    for (const Field& field : layout.fields) {
-        for (int slot = 0; slot < (field.scope == Scope::Player ? MaxPlayers : 1); ++slot) {
-            if (position != field.offset + static_cast<off_t>(slot) * layout.playerStride) continue;
-            if (n != 1 && !(n == 3 && field.width == 3)) {
-                return std::to_string(n) + "-byte write at " + std::to_string(position) +
-                       " on a field of width " + std::to_string(field.width);
+    for (std::span<const Field> fields : {HeaderFields(), layout.playerFields})
+        for (const Field& field : fields) {
+            for (int slot = 0; slot < (field.scope == Scope::Player ? MaxPlayers : 1); ++slot) {
+                if (position != field.offset + static_cast<off_t>(slot) * layout.playerStride)
+                    continue;
+                if (n != 1 && !(n == 3 && field.width == 3)) {
+                    return std::to_string(n) + "-byte write at " + std::to_string(position) +
+                           " on a field of width " + std::to_string(field.width);
+                }
+                if (field.scope == Scope::Header && field.id != FieldId::Skill) {
+                    return "write at " + std::to_string(position) +
+                           " on a header field the editor never changes";
+                }
+                if (field.id == FieldId::Skill && data[0] > 4)
+                    return "skill written as " + std::to_string(data[0]);
+                if (field.kind == FieldKind::Flag && data[0] > 1) {
+                    return "flag at " + std::to_string(position) + " written as " +
+                           std::to_string(data[0]);
+                }
+                return std::nullopt;
             }
-            if (field.scope == Scope::Header && field.id != FieldId::Skill) {
-                return "write at " + std::to_string(position) +
-                       " on a header field the editor never changes";
-            }
-            if (field.id == FieldId::Skill && data[0] > 4)
-                return "skill written as " + std::to_string(data[0]);
-            if (field.kind == FieldKind::Flag && data[0] > 1) {
-                return "flag at " + std::to_string(position) + " written as " +
-                       std::to_string(data[0]);
-            }
-            return std::nullopt;
         }
-    }
     if (layout.hasBodies && n == 3) {
         std::int64_t recordsEnd = RecordsEndOf(layout, memory->bytes);
         if (recordsEnd < static_cast<std::int64_t>(memory->bytes.size())) {
