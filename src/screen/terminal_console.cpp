@@ -362,6 +362,13 @@ std::optional<KeyPress> TerminalConsole::TryDecodeKey() {
 void TerminalConsole::WaitForInput(int timeoutMs) {
     struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
     poll(fds, 2, timeoutMs);
+    // The terminal hung up and every key it sent has been read: end as
+    // SIGHUP does, which may never come (another process can hold the
+    // terminal's session).
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[1].revents & POLLIN) &&
+        !KeyWaiting()) {
+        throw ProgramEnd{ProgramEnd::Why::Signal, SIGHUP};
+    }
 }
 
 void TerminalConsole::WaitForKey() {

@@ -120,7 +120,6 @@ wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
 [ "$case_name" = resize ] && resize_and_back "the command prompt" "$PROMPT_ROW"
 
 expected=0
-known_bug=""
 case $case_name in
     int) send C-c; expected=255 ;;
     term) kill -TERM "$program"; expected=143 ;;
@@ -149,16 +148,12 @@ case $case_name in
             hup-server) tt_tmux kill-server || fail "kill-server failed" ;;
         esac
         if ! poll_for "$TT_TIMEOUT" test -s status; then
-            alive "$program" || fail "no exit status recorded by the wrapper"
             # Still running on a terminal that has hung up: stop it.
-            kill -KILL "$program"
-            poll_for 5 test -s status
-            known_bug="on a hung-up terminal (no SIGHUP, as the wrapper shell outlives"
-            known_bug+=" the hangup) the program loops on read() = 0 instead of ending"
-        else
-            status=$(cat status)
-            [ "$status" = 129 ] || fail "exit status $status after the hangup, not 129"
+            alive "$program" && kill -KILL "$program"
+            fail "the program did not end after the hangup"
         fi
+        status=$(cat status)
+        [ "$status" = 129 ] || fail "exit status $status after the hangup, not 129"
         poll_for 5 not alive "$program" || fail "the program $program is still there"
         poll_for 5 not alive "$wrapper" || fail "the wrapper $wrapper is still there"
         # Nothing left running in the pane's session (the wrapper was its
@@ -197,5 +192,4 @@ case $case_name in
     resize-yesno) [ "$(bytes_of s.dsg 178 1)" = 01 ] || fail "shotgun byte $(bytes_of s.dsg 178 1)" ;;
     resize-skill) [ "$(bytes_of s.dsg 40 1)" = 03 ] || fail "skill byte $(bytes_of s.dsg 40 1)" ;;
 esac
-[ -z "$known_bug" ] || skip "known bug: $known_bug"
 echo "PASS"
