@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int QuietMs = 50;
 
-// ---- The pseudo-terminal side ----
+// The pseudo-terminal side.
 
 struct Child {
     pid_t pid = -1;
@@ -140,7 +140,7 @@ int Finish(Child& child) {
     return status;
 }
 
-// ---- The in-memory replay ----
+// The in-memory replay.
 
 struct Snapshot {
     std::vector<Cell> cells;
@@ -224,7 +224,7 @@ std::vector<Snapshot> Replay(const std::string& save, const std::string& script)
     return console.snapshots;
 }
 
-// ---- The measurement ----
+// The measurement.
 
 struct Step {
     const char* name;

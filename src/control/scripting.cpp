@@ -112,7 +112,7 @@ Request Parse(const std::vector<std::string>& arguments) {
     return request;
 }
 
-// ---- Names and text ----
+// Names and text.
 
 std::string LabelOf(const StatusRow& row) {
     std::string_view label = row.label;
@@ -224,7 +224,7 @@ std::string JsonFileName(std::string_view name) {
     return out + "\"";
 }
 
-// ---- Values ----
+// Values.
 
 bool IsHeaderRow(const Layout& layout, const StatusRow& row) {
     const Field* field = FindField(layout, row.field);
@@ -295,7 +295,7 @@ std::string NumberJson(const NumberRead& read) {
     return read.ok ? std::to_string(read.value) : "null";
 }
 
-// ---- The three uses ----
+// The three uses.
 
 void Print(ProgramState& state, const std::vector<int>& players, std::ostream& out) {
     NumberRead episode = ReadNumberField(state, FieldId::Episode);

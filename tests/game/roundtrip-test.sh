@@ -38,7 +38,7 @@ WORK=$GAME_WORK/roundtrip
 mkdir -p "$WORK"
 started=$SECONDS
 
-# ------------------------------------------------------------ savegame bytes
+# Savegame bytes.
 
 REC=52          # the first player's record
 REC_LEN=280
@@ -91,7 +91,7 @@ body_at() {
     echo "${found%% *}"
 }
 
-# ------------------------------------------------------------ the terminal
+# The terminal.
 
 # The field menu's stops in the 1.9 layout, top to bottom.
 STOPS=(4 5 8 9 10 11 12 13 14 15 17 18 19 20 23 24 25 26 27 28 31 32 33 34 35 36 39 40 41 44)
@@ -185,7 +185,7 @@ edit_everything() {
     expect "no notice on row 46" row_is 46 ""
 }
 
-# ------------------------------------------------------------ the checks
+# The checks.
 
 fails=0
 bad() { echo "FAIL $*"; fails=$((fails + 1)); }
@@ -378,7 +378,7 @@ net_resave() {
     echo "the netgame loaded and re-saved $(basename "$in")"
 }
 
-# ------------------------------------------------------------ 1. fresh saves
+# 1. fresh saves.
 
 game_new_save "$GAME_IWAD1" "$WORK/doom1.dsg" "TALVIRON E1M1" -warp 1 1 ||
     fail "the game made no Freedoom 1 savegame"
@@ -386,7 +386,7 @@ game_new_save "$GAME_IWAD2" "$WORK/doom2.dsg" "TALVIRON MAP01" -warp 1 ||
     fail "the game made no Freedoom 2 savegame"
 echo "fresh saves: $(stat -c %s "$WORK/doom1.dsg") and $(stat -c %s "$WORK/doom2.dsg") bytes"
 
-# ------------------------------------------------------------ 2. the edits
+# 2. the edits.
 
 # Values the game keeps as they are: it clamps health and ammunition only
 # when something is picked up, never on loading.
@@ -414,7 +414,7 @@ for g in doom1 doom2; do
     quit_editor
 done
 
-# ------------------------------------------------------------ 3. the game
+# 3. the game.
 
 resave "$GAME_IWAD1" doom1-edit.dsg "$WORK/doom1-edit-resave.dsg"
 resave "$GAME_IWAD2" doom2-edit.dsg "$WORK/doom2-edit-resave.dsg"
@@ -432,7 +432,7 @@ for g in doom1 doom2; do
         < <(max_fields)
 done
 
-# ------------------------------------------------------------ 4. two players
+# 4. two players.
 
 COOP=$FIXTURES/doom1-e1m1-coop.dsg
 cp "$COOP" coop-edit.dsg
@@ -511,7 +511,7 @@ for off in 128 132; do
         bad "player 1's field at +$off changed in the netgame re-save"
 done
 
-# ------------------------------------------------------------ result
+# Result.
 
 echo
 echo "run time $((SECONDS - started)) s"

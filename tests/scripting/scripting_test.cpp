@@ -124,7 +124,7 @@ void RunEditor(const std::string& path, const std::string& keys) {
     ASSERT_EQ(console.KeysLeft(), 0u);
 }
 
-// ---- --print and --json ----
+// --print and --json.
 
 TEST(ScriptPrint, ClassicSaveShowsHeaderThenEveryPresentPlayer) {
     TempDir dir;
@@ -245,7 +245,7 @@ TEST(ScriptPrint, ValuesAreTheStatusScreens) {
     }
 }
 
-// ---- --set and --max: the editor's own edits ----
+// --set and --max: the editor's own edits.
 
 struct EditorAnswers {
     Editor editor;
@@ -358,7 +358,7 @@ TEST(ScriptSet, SeveralEditsInOrderEachReportedOnce) {
               "Berzerk Mode: N -> Y\nNo Clipping: N -> Y\nGod Mode: Y -> N\n");
 }
 
-// ---- What goes wrong ----
+// What goes wrong.
 
 struct Failure {
     std::string what;

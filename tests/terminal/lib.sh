@@ -40,7 +40,7 @@ PROMPT_ROW="           <C>hange values, <M>ax Values, Next <P>layer, <Q>uit:"
 HELP_ROW="  Use <CursorUp>/<CursorDn> to move, Press <Space> to select, <ESC> to finish."
 FAREWELL="Thanks for using TALVIRON!"
 
-# ---------------------------------------------------------------- results
+# Results.
 
 fail() {
     echo "FAIL: $*" >&2
@@ -54,7 +54,7 @@ skip() {
     exit 77
 }
 
-# ---------------------------------------------------------------- set-up
+# Set-up.
 
 tt_init() {
     TT_BIN=${1:-}
@@ -148,14 +148,14 @@ start_session() {
         fail "the pane is ${TT_FMT[pane_width]}x${TT_FMT[pane_height]}, not ${width}x${height}"
 }
 
-# ---------------------------------------------------------------- keys
+# Keys.
 
 # send KEY... : tmux key names (Enter, Down, Escape, C-c, M-c) or plain text.
 send() { tt_tmux send-keys -t "$TT_SESSION" "$@" || fail "send-keys $* failed"; }
 # type_text TEXT : the characters of TEXT, none read as a key name.
 type_text() { tt_tmux send-keys -t "$TT_SESSION" -l -- "$1" || fail "send-keys -l failed"; }
 
-# ---------------------------------------------------------------- screen
+# Screen.
 
 TT_FORMATS=(pane_dead pane_dead_status alternate_on pane_width pane_height
             pane_pid pane_title keypad_cursor_flag pid)
@@ -263,7 +263,7 @@ wait_for_exit() {
     TT_STATUS=${TT_FMT[pane_dead_status]}
 }
 
-# ---------------------------------------------------------------- savegames
+# Savegames.
 
 # put_bytes FILE OFFSET HEX... : bytes written over FILE at OFFSET.
 put_bytes() {
