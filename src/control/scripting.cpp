@@ -282,13 +282,7 @@ std::vector<int> ChosenPlayers(const ProgramState& state, const Request& request
 }
 
 std::string HeaderText(ProgramState& state, FieldId id) {
-    auto address = AddressOf(state, id);
-    if (!address) return "?";
-    return std::string(UpToZero(ReadFieldText(state.file, *address).text));
-}
-
-std::string Named(const NumberRead& read, const char* name) {
-    return read.ok && name != nullptr ? name : read.text;
+    return std::string(UpToZero(ReadTextField(state, id)));
 }
 
 std::string NumberJson(const NumberRead& read) {
@@ -298,14 +292,12 @@ std::string NumberJson(const NumberRead& read) {
 // The three uses.
 
 void Print(ProgramState& state, const std::vector<int>& players, std::ostream& out) {
-    NumberRead episode = ReadNumberField(state, FieldId::Episode);
-    NumberRead skill = ReadNumberField(state, FieldId::Skill);
     out << "File: " << state.fileName << '\n'
         << "Ver: " << AsGlyphs(HeaderText(state, FieldId::Version)) << '\n'
         << "Game Desc: " << AsGlyphs(HeaderText(state, FieldId::Description)) << '\n'
         << "Map: " << ReadNumberField(state, FieldId::Map).text << '\n'
-        << "Episode: " << Named(episode, EpisodeName(*state.layout, episode.value)) << '\n'
-        << "Skill: " << Named(skill, SkillName(skill.value)) << '\n';
+        << "Episode: " << EpisodeText(state) << '\n'
+        << "Skill: " << SkillText(state) << '\n';
     for (int player : players) {
         SelectPlayer(state, player);
         out << "Player: " << player + 1 << " of " << state.lastPlayer + 1 << '\n';

@@ -11,6 +11,29 @@ NumberRead ReadNumberField(ProgramState& state, FieldId id) {
                                                    : ReadField24(state.file, *address);
 }
 
+std::string ReadTextField(ProgramState& state, FieldId id) {
+    auto address = AddressOf(state, id);
+    return address ? ReadFieldText(state.file, *address).text : "?";
+}
+
+namespace {
+
+std::string NameOr(const char* name, const NumberRead& read) {
+    return read.ok && name != nullptr ? name : read.text;
+}
+
+}  // namespace
+
+std::string EpisodeText(ProgramState& state) {
+    NumberRead episode = ReadNumberField(state, FieldId::Episode);
+    return NameOr(EpisodeName(*state.layout, episode.value), episode);
+}
+
+std::string SkillText(ProgramState& state) {
+    NumberRead skill = ReadNumberField(state, FieldId::Skill);
+    return NameOr(SkillName(skill.value), skill);
+}
+
 RowValue ReadRowValue(ProgramState& state, const StatusRow& row) {
     RowValue v;
     auto address = AddressOf(state, row.field);

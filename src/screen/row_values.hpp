@@ -20,6 +20,13 @@ struct RowValue {
 // A header or player number field: a byte, or three bytes.
 NumberRead ReadNumberField(ProgramState& state, FieldId id);
 
+// A text field as read, its zero byte included, or "?".
+std::string ReadTextField(ProgramState& state, FieldId id);
+
+// The episode and the skill as the header shows them: the name, or the number.
+std::string EpisodeText(ProgramState& state);
+std::string SkillText(ProgramState& state);
+
 RowValue ReadRowValue(ProgramState& state, const StatusRow& row);
 
 // As the screen writes it: the number (with the body's health where it

@@ -30,11 +30,6 @@ constexpr FixedText HeaderTexts[] = {
     {57, 8, Green, "of"},
 };
 
-// The name when there is one, else the number.
-std::string NameOr(const char* name, const NumberRead& read) {
-    return name ? name : read.text;
-}
-
 void DrawFixedTexts(ProgramState& state) {
     Console& console = state.console;
     for (const FixedText& t : HeaderTexts) console.PutText(t.column, t.row, t.colour, t.text);
@@ -50,24 +45,17 @@ void DrawFixedTexts(ProgramState& state) {
     }
 }
 
-std::string ReadText(ProgramState& state, FieldId id) {
-    auto address = AddressOf(state, id);
-    return address ? ReadFieldText(state.file, *address).text : "?";
-}
-
 void DrawHeaderValues(ProgramState& state) {
     Console& console = state.console;
     auto put = [&](int row, const std::string& text, int column = HeaderValueColumn) {
         console.PutText(column, row, LightGreen, text);
     };
     put(0, state.fileName);
-    put(2, ReadText(state, FieldId::Description));
-    put(1, ReadText(state, FieldId::Version));
-    NumberRead episode = ReadNumberField(state, FieldId::Episode);
-    put(5, NameOr(episode.ok ? EpisodeName(*state.layout, episode.value) : nullptr, episode));
+    put(2, ReadTextField(state, FieldId::Description));
+    put(1, ReadTextField(state, FieldId::Version));
+    put(5, EpisodeText(state));
     put(4, ReadNumberField(state, FieldId::Map).text);
-    NumberRead skill = ReadNumberField(state, FieldId::Skill);
-    put(6, NameOr(skill.ok ? SkillName(skill.value) : nullptr, skill));
+    put(6, SkillText(state));
     put(8, std::to_string(state.currentPlayer + 1));
     put(8, std::to_string(state.lastPlayer + 1), 60);
 }
