@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "control/program_state.hpp"
+#include "session/session.hpp"
 #include "control/startup.hpp"
 #include "editing/command_prompt.hpp"
 #include "screen/memory_console.hpp"

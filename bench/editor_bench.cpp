@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "control/program_state.hpp"
+#include "session/session.hpp"
 #include "control/startup.hpp"
 #include "editing/max_values.hpp"
 #include "editing/player_writes.hpp"

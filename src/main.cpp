@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
         // The console's destructor has given the terminal back by now.
         std::fprintf(stderr, "talviron: unexpected error: %s\n", error.what());
     }
-    return 70;
+    return exit_status::Internal;
 }

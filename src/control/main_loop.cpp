@@ -5,11 +5,10 @@
 
 namespace talviron {
 
-void RunMainLoop(ProgramState& state) {
+void RunMainLoop(Console& console, Session& session) {
     do {
-        DrawStatusScreen(state);
-        CommandPrompt(state);
-    } while (!state.quitRequested);
+        DrawStatusScreen(console, session);
+    } while (CommandPrompt(console, session) == CommandOutcome::Continue);
 }
 
 }  // namespace talviron

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "control/program_state.hpp"
+#include "screen/console.hpp"
+#include "session/session.hpp"
 
 namespace talviron {
 
 // Status screen, then one command, until Q.
-void RunMainLoop(ProgramState& state);
+void RunMainLoop(Console& console, Session& session);
 
 }  // namespace talviron

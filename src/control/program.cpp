@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "control/command_line.hpp"
 #include "control/main_loop.hpp"
 #include "control/scripting.hpp"
 #include "control/startup.hpp"
@@ -20,39 +21,42 @@ void EndNormally(Console& console) {
 
 int RunProgram(const std::vector<std::string>& arguments, Console& console,
                const ProgramOptions& options) {
-    CommandLine commandLine = ParseCommandLine(arguments);
-    switch (commandLine.action) {
-        case CommandLine::Action::Usage:
+    Request request;
+    try {
+        request = ParseRequest(arguments);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "talviron: %s (try --help)\n", error.message.c_str());
+        return exit_status::Usage;
+    }
+    switch (request.mode) {
+        case Request::Mode::Usage:
             ShowUsage(console);
             return exit_status::Usage;
-        case CommandLine::Action::BadOption:
-            std::fprintf(stderr, "talviron: unknown option %s (try --help)\n",
-                         commandLine.badOption.c_str());
-            return exit_status::Usage;
-        case CommandLine::Action::Help:
+        case Request::Mode::Help:
             ShowHelp(console);
             return exit_status::Normal;
-        case CommandLine::Action::Version:
+        case Request::Mode::Version:
             console.WriteLine(ProgramTitle);
             return exit_status::Normal;
-        case CommandLine::Action::Script:
-            return RunScripting(arguments, std::cout, std::cerr, *options.fileOps);
-        case CommandLine::Action::Edit:
+        case Request::Mode::Print:
+        case Request::Mode::Json:
+        case Request::Mode::Edit:
+            return RunScripting(request, std::cout, std::cerr, *options.fileOps);
+        case Request::Mode::FullScreen:
             break;
     }
 
-    SaveFile file(commandLine.fileName, *options.fileOps);
-    ProgramState state{.console = console, .file = file, .fileName = commandLine.fileName};
+    SaveFile file(request.fileName, *options.fileOps);
+    Session session{.save = {.file = file}, .fileName = request.fileName};
     if (file.CheckOpenable()) {
-        console.WriteLine("File: " + state.fileName + " not found.");
+        console.WriteLine("File: " + session.fileName + " not found.");
         return exit_status::CannotOpen;
     }
     try {
         ShowBanner(console, options.bannerMs);
         console.SetMode(DisplayMode::FullScreen);
-        ChooseLayout(state);
-        CountPlayers(state);
-        RunMainLoop(state);
+        StartSession(session);
+        RunMainLoop(console, session);
     } catch (const ProgramEnd& end) {
         switch (end.why) {
             case ProgramEnd::Why::Quit:

@@ -13,6 +13,9 @@ constexpr int Normal = 0;
 constexpr int CannotOpen = 1;
 constexpr int Usage = 2;
 constexpr int Break = 255;
+// An error the program did not foresee (such as running out of memory); the
+// terminal has been given back.
+constexpr int Internal = 70;
 }  // namespace exit_status
 
 struct ProgramOptions {

@@ -7,25 +7,31 @@
 
 #include <iosfwd>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "control/command_line.hpp"
 #include "savegame/save_file.hpp"
-#include "screen/status_rows.hpp"
+#include "session/session.hpp"
 
 namespace talviron {
 
-// True for the options that select a run without the full screen.
-bool IsScriptingOption(std::string_view argument);
+// A request that cannot be carried out on this savegame: nothing is written.
+struct ScriptError {
+    std::string message;
+};
 
-// A row's name on the command line and in JSON: its label in lower case,
-// words joined by hyphens ("light-amp-visor").
-std::string FieldName(const StatusRow& row);
+// Runs a request of one of the scripting modes and returns the exit status:
+// 0 done, 1 the file or an edit failed (nothing written when an edit was
+// refused).
+int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
+                 const FileOps& fileOps = PosixFileOps());
 
-// Runs the whole command line (the program's arguments) and returns the
-// exit status: 0 done, 1 the file or an edit failed (nothing written when an
-// edit was refused), 2 the command line is wrong.
+// The same from the program's arguments; 2 when the command line is wrong.
 int RunScripting(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                  const FileOps& fileOps = PosixFileOps());
+
+// The players whose presence byte is set; player 1 when none is, as the
+// editor shows then.
+std::vector<int> PlayersInSave(Session& session);
 
 }  // namespace talviron

@@ -5,24 +5,7 @@
 
 namespace talviron {
 
-void NextPlayer(ProgramState& state) {
-    if (state.layout->recordsOfPresentPlayersOnly) {
-        // Absent players have no record to show.
-        for (int step = 1; step <= MaxPlayers; ++step) {
-            int player = (state.currentPlayer + step) % MaxPlayers;
-            if (IsPresent(state, player)) {
-                state.currentPlayer = static_cast<std::int16_t>(player);
-                break;
-            }
-        }
-    } else if (++state.currentPlayer > state.lastPlayer) {
-        state.currentPlayer = 0;
-    }
-    state.recordSlot = RecordSlot(state.file, *state.layout, state.currentPlayer);
-}
-
-void CommandPrompt(ProgramState& state) {
-    Console& console = state.console;
+CommandOutcome CommandPrompt(Console& console, Session& session) {
     console.SetCursorShape();
     console.PutText(11, CommandRow, LightGrey,
                     "<C>hange values, <M>ax Values, Next <P>layer, <Q>uit:");
@@ -32,29 +15,28 @@ void CommandPrompt(ProgramState& state) {
     console.PutText(58, CommandRow, White, "Q");
     console.PutText(64, CommandRow, White, "");
     console.WaitForKey();
-    state.quitRequested = false;
     int code = console.ReadKey();
     if (code == key::Extended) {
         console.ReadKey();
-        return;
+        return CommandOutcome::Continue;
     }
     if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
     switch (code) {
         case 'C':
-            SelectField(state);
+            SelectField(console, session);
             break;
         case 'M':
-            MaxValues(state);
+            MaxValues(session);
             break;
         case 'P':
-            NextPlayer(state);
+            NextPlayer(session);
             break;
         case 'Q':
-            state.quitRequested = true;
-            break;
+            return CommandOutcome::Quit;
         default:
             break;
     }
+    return CommandOutcome::Continue;
 }
 
 }  // namespace talviron

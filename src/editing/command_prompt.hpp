@@ -1,15 +1,15 @@
 #pragma once
 
-#include "control/program_state.hpp"
+#include "screen/console.hpp"
+#include "session/session.hpp"
 
 namespace talviron {
 
 constexpr int CommandRow = 48;
 
-// The top-level menu on row 48: waits for one key and runs its command.
-void CommandPrompt(ProgramState& state);
+enum class CommandOutcome { Continue, Quit };
 
-// P: the next player of the save, wrapping to the first.
-void NextPlayer(ProgramState& state);
+// The top-level menu on row 48: waits for one key and runs its command.
+CommandOutcome CommandPrompt(Console& console, Session& session);
 
 }  // namespace talviron

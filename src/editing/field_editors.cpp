@@ -1,8 +1,6 @@
 #include "editing/field_editors.hpp"
 
-#include "editing/answers.hpp"
-#include "editing/player_writes.hpp"
-#include "screen/status_rows.hpp"
+#include "editing/edit_writes.hpp"
 #include "screen/status_screen.hpp"
 
 namespace talviron {
@@ -20,55 +18,40 @@ const PromptKind& PromptFor(Editor editor) {
 
 namespace {
 
-void EditFlagByte(ProgramState& state, FieldId id, bool yes) {
-    WriteByte(state, id, yes ? 1 : 0);
+// The bits the cheat rows stand for.
+unsigned CheatRowBits() {
+    unsigned bits = 0;
+    for (const StatusRow& row : AllStatusRows()) bits |= row.bit;
+    return bits;
 }
 
-// The game counts berserk up from 1, where the other timers count down: a
-// berserk timer started at the largest value would carry into the slot's
-// fourth byte, which "no" does not clear.
-constexpr std::uint32_t BerserkStart = 1;
-
-void EditTimedPower(ProgramState& state, FieldId id, bool yes) {
-    std::uint32_t start = id == FieldId::Berserk ? BerserkStart : state.powerDuration;
-    WriteCount(state, id, yes ? start : 0);
-}
-
-void EditCheatBit(ProgramState& state, unsigned bit, bool yes) {
-    (bit == 1 ? state.noClipOn : bit == 2 ? state.godModeOn : state.slowMotionOn) = yes;
-    // The field is rebuilt from the three flags: its other bits are cleared.
-    std::uint32_t bits =
-        (state.noClipOn ? 1u : 0u) + (state.godModeOn ? 2u : 0u) + (state.slowMotionOn ? 4u : 0u);
-    WriteCount(state, FieldId::Cheats, bits);
-}
-
-void EditCount(ProgramState& state, const StatusRow& row, std::uint32_t value) {
-    WriteCount(state, row.field, value);
-    if (row.alsoWritten) WriteCount(state, *row.alsoWritten, value);
-}
-
-void EditSkill(ProgramState& state, std::uint32_t value) {
-    WriteByte(state, FieldId::Skill, static_cast<std::uint8_t>(value));
+// The field is rebuilt from the cheat rows' bits, with the row's own bit
+// changed; the rest of its bytes are cleared. The bits are read just before
+// the write, so one another program set since the screen was drawn is kept.
+void EditCheatBit(Session& session, unsigned bit, bool yes) {
+    auto address = AddressOf(session.save, FieldId::Cheats, session.current);
+    if (!address) return;
+    NumberRead read = ReadField(session.save.file, *address);
+    if (!read.ok) return;
+    unsigned bits = read.value & CheatRowBits();
+    WriteEdit(session, FieldId::Cheats, yes ? bits | bit : bits & ~bit);
 }
 
 }  // namespace
 
-void ApplyAnswer(ProgramState& state, const StatusRow& row, std::uint32_t value) {
+void ApplyAnswer(Session& session, const StatusRow& row, std::uint32_t value) {
     switch (row.editor) {
         case Editor::Count:
-            EditCount(state, row, value);
+            WriteEdit(session, row.field, value);
+            if (row.alsoWritten) WriteEdit(session, *row.alsoWritten, value);
             break;
         case Editor::FlagByte:
-            EditFlagByte(state, row.field, value != 0);
-            break;
         case Editor::TimedPower:
-            EditTimedPower(state, row.field, value != 0);
+        case Editor::Skill:
+            WriteEdit(session, row.field, value);
             break;
         case Editor::CheatBit:
-            EditCheatBit(state, row.bit, value != 0);
-            break;
-        case Editor::Skill:
-            EditSkill(state, value);
+            EditCheatBit(session, row.bit, value != 0);
             break;
     }
 }
@@ -83,19 +66,19 @@ void DrawHelpLine(Console& console) {
     console.PutText(63, HelpRow, White, "ESC");
 }
 
-void EditField(ProgramState& state, int row) {
-    if (const StatusRow* r = FindStatusRow(*state.layout, row)) {
+void EditField(Console& console, Session& session, int row) {
+    if (const StatusRow* r = FindStatusRow(*session.save.layout, row)) {
         const PromptKind& prompt = PromptFor(r->editor);
-        state.console.PutText(PromptColumn, row, White, prompt.text);
-        Answer answer = ReadAnswerFor(prompt, state.console.ReadAnswer());
+        console.PutText(PromptColumn, row, White, prompt.text);
+        Answer answer = ReadAnswerFor(prompt, console.ReadAnswer());
         if (answer.kind == Answer::Kind::Value) {
-            ApplyAnswer(state, *r, answer.value);
+            ApplyAnswer(session, *r, answer.value);
         } else if (answer.kind == Answer::Kind::NotUnderstood) {
-            state.console.Bell();
+            console.Bell();
         }
     }
-    DrawStatusScreen(state);
-    DrawHelpLine(state.console);
+    DrawStatusScreen(console, session);
+    DrawHelpLine(console);
 }
 
 }  // namespace talviron

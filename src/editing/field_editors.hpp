@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-#include "control/program_state.hpp"
 #include "editing/answers.hpp"
-#include "screen/status_rows.hpp"
+#include "screen/console.hpp"
+#include "session/session.hpp"
+#include "session/status_rows.hpp"
 
 namespace talviron {
 
@@ -13,7 +14,7 @@ constexpr int PromptColumn = 21;
 
 // Space in the field menu: prompts on the row, reads the answer, writes it
 // into the savegame, then redraws the status screen and the help line.
-void EditField(ProgramState& state, int row);
+void EditField(Console& console, Session& session, int row);
 
 // The field menu's help line on row 48.
 void DrawHelpLine(Console& console);
@@ -22,8 +23,8 @@ void DrawHelpLine(Console& console);
 const PromptKind& PromptFor(Editor editor);
 
 // Writes an understood answer into the row's field as its editor does (the
-// ammunition maximum alongside, the cheat field rebuilt from the three flags
-// in state); the command-line edits share it.
-void ApplyAnswer(ProgramState& state, const StatusRow& row, std::uint32_t value);
+// ammunition maximum alongside, one cheat bit of the field as it is in the
+// file now); the command-line edits share it.
+void ApplyAnswer(Session& session, const StatusRow& row, std::uint32_t value);
 
 }  // namespace talviron

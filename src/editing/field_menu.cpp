@@ -1,21 +1,20 @@
 #include "editing/field_menu.hpp"
 
 #include "editing/field_editors.hpp"
-#include "screen/status_rows.hpp"
+#include "session/status_rows.hpp"
 
 namespace talviron {
 
 std::vector<int> MenuStops(const Layout& layout) {
     std::vector<int> stops;
     for (const StatusRow& row : AllStatusRows()) {
-        if (FindStatusRow(layout, row.row)) stops.push_back(row.row);
+        if (LayoutHasRow(layout, row)) stops.push_back(row.row);
     }
     return stops;
 }
 
-void SelectField(ProgramState& state) {
-    Console& console = state.console;
-    const std::vector<int> stops = MenuStops(*state.layout);
+void SelectField(Console& console, Session& session) {
+    const std::vector<int> stops = MenuStops(*session.save.layout);
     const int count = static_cast<int>(stops.size());
     DrawHelpLine(console);
     int selected = 0;
@@ -25,7 +24,7 @@ void SelectField(ProgramState& state) {
         console.WaitForKey();
         int code = console.ReadKey();
         if (code == key::Escape) done = true;
-        if (code == key::Space) EditField(state, row);
+        if (code == key::Space) EditField(console, session, row);
         if (code == key::Extended) {
             int scanCode = console.ReadKey();
             if (scanCode == scan::Down) ++selected;
@@ -35,7 +34,6 @@ void SelectField(ProgramState& state) {
         if (selected >= count) selected = 0;
         console.PutText(0, row, Yellow, "  ");
     }
-    state.quitRequested = false;
 }
 
 }  // namespace talviron

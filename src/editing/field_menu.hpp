@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "control/program_state.hpp"
+#include "screen/console.hpp"
+#include "session/session.hpp"
 
 namespace talviron {
 
@@ -12,6 +13,6 @@ std::vector<int> MenuStops(const Layout& layout);
 
 // C at the command prompt: move the ">>" marker with the arrow keys, Space
 // edits the row, Escape ends.
-void SelectField(ProgramState& state);
+void SelectField(Console& console, Session& session);
 
 }  // namespace talviron

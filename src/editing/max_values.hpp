@@ -1,10 +1,10 @@
 #pragma once
 
-#include "control/program_state.hpp"
+#include "session/session.hpp"
 
 namespace talviron {
 
 // M at the command prompt: fills the current player up with fixed values.
-void MaxValues(ProgramState& state);
+void MaxValues(Session& session);
 
 }  // namespace talviron

@@ -15,17 +15,6 @@ std::optional<FieldAddress> Locate(const Layout& layout, FieldId id, int recordS
     return FieldAddress{field, position};
 }
 
-int RecordSlot(SaveFile& file, const Layout& layout, int player) {
-    if (!layout.recordsOfPresentPlayersOnly) return player;
-    int slot = 0;
-    for (int p = 0; p < player; ++p) {
-        if (auto address = Locate(layout, PresenceField(p), 0)) {
-            if (ReadFieldFlag(file, *address).set) ++slot;
-        }
-    }
-    return slot;
-}
-
 TextRead ReadFieldText(SaveFile& file, FieldAddress address) {
     // Bytes after the 255th are dropped, so reading one more than that is
     // enough to find where the text ends.
@@ -45,31 +34,21 @@ TextRead ReadFieldText(SaveFile& file, FieldAddress address) {
     return result;
 }
 
-namespace {
-
-NumberRead Number(bool ok, std::uint32_t value) {
-    return {ok, ok ? value : 0, ok ? std::to_string(value) : "?"};
-}
-
-}  // namespace
-
 NumberRead ReadFieldByte(SaveFile& file, FieldAddress address) {
     std::array<std::uint8_t, 1> b{};
     bool ok = file.Read(address.position, b);
-    return Number(ok, b[0]);
+    return {ok, b[0]};
 }
 
 NumberRead ReadField24(SaveFile& file, FieldAddress address) {
     std::array<std::uint8_t, 3> b{};
     bool ok = file.Read(address.position, b);
-    return Number(ok, b[0] + 256u * b[1] + 65536u * b[2]);
+    return {ok, b[0] + 256u * b[1] + 65536u * b[2]};
 }
 
 FlagRead ReadFieldFlag(SaveFile& file, FieldAddress address) {
-    std::array<std::uint8_t, 1> b{};
-    bool ok = file.Read(address.position, b);
-    bool set = ok && b[0] != 0;
-    return {ok, set, ok ? (set ? "Y" : "N") : "?"};
+    NumberRead byte = ReadFieldByte(file, address);
+    return {byte.ok, byte.value != 0};
 }
 
 bool WriteFieldByte(SaveFile& file, FieldAddress address, std::uint8_t value) {
@@ -83,6 +62,21 @@ bool WriteField24(SaveFile& file, FieldAddress address, std::uint32_t value) {
                                   static_cast<std::uint8_t>((value >> 8) & 0xFF),
                                   static_cast<std::uint8_t>(value >> 16)};
     return file.Write(address.position, b);
+}
+
+NumberRead ReadField(SaveFile& file, FieldAddress address) {
+    NumberRead read =
+        address.field->width == 1 ? ReadFieldByte(file, address) : ReadField24(file, address);
+    if (address.field->kind == FieldKind::Flag) read.value = read.value != 0 ? 1 : 0;
+    return read;
+}
+
+bool WriteField(SaveFile& file, FieldAddress address, std::uint32_t value) {
+    if (address.field->kind == FieldKind::Flag) value = value != 0 ? 1 : 0;
+    if (address.field->width == 1) {
+        return WriteFieldByte(file, address, static_cast<std::uint8_t>(std::min(value, 255u)));
+    }
+    return WriteField24(file, address, value);
 }
 
 }  // namespace talviron

@@ -1,7 +1,7 @@
 #pragma once
 
-// Field access: where a named value lives in the savegame and how one value
-// is read from or written into the file, one field at a time.
+// Field access: how one value is read from or written into the file, one
+// field at a time, as its kind and width say.
 
 #include <cstdint>
 #include <optional>
@@ -22,10 +22,6 @@ struct FieldAddress {
 // has no such field.
 std::optional<FieldAddress> Locate(const Layout& layout, FieldId id, int recordSlot);
 
-// Which record holds player's values: the player index itself, or, where only
-// present players have records, the number of present players before it.
-int RecordSlot(SaveFile& file, const Layout& layout, int player);
-
 struct TextRead {
     bool ok;
     std::string text;  // ends with its zero byte when one was found
@@ -33,14 +29,12 @@ struct TextRead {
 
 struct NumberRead {
     bool ok;
-    std::uint32_t value;
-    std::string text;  // decimal, or "?" when the file could not be read
+    std::uint32_t value;  // 0 when the file could not be read
 };
 
 struct FlagRead {
     bool ok;
     bool set;
-    std::string letter;  // "Y", "N", or "?" when the file could not be read
 };
 
 constexpr std::size_t MaxTextLength = 255;
@@ -54,5 +48,11 @@ FlagRead ReadFieldFlag(SaveFile& file, FieldAddress address);
 bool WriteFieldByte(SaveFile& file, FieldAddress address, std::uint8_t value);
 // Writes the low three bytes; the slot's fourth byte is left as it is.
 bool WriteField24(SaveFile& file, FieldAddress address, std::uint32_t value);
+
+// A number, power or bits field as its width says; a flag as 1 or 0.
+NumberRead ReadField(SaveFile& file, FieldAddress address);
+// The value as its field's width and kind say: a flag as 1 or 0, wider
+// values clamped to what the width holds.
+bool WriteField(SaveFile& file, FieldAddress address, std::uint32_t value);
 
 }  // namespace talviron

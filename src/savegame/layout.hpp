@@ -1,7 +1,12 @@
 #pragma once
 
+// A savegame layout: where each value lives, as data. Each layout is one file
+// (layout_<name>.cpp) holding its detection and its field table; detect.cpp
+// asks them all.
+
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace talviron {
 
@@ -52,26 +57,29 @@ enum class FieldId : std::uint8_t {
 
 enum class Scope : std::uint8_t { Header, Player };
 
-// How the bytes of a field are read and written.
+// What a field's bytes mean. Its width (the bytes read and written) decides
+// the rest: a number of three bytes leaves its slot's fourth byte alone.
 enum class FieldKind : std::uint8_t {
-    Text,        // bytes up to a zero byte
-    Byte,        // one byte, shown as a number
-    Flag,        // one byte, set when nonzero; written as 1 or 0
-    Count24,     // three bytes little-endian; the slot's fourth byte is never touched
-    TimedPower,  // shown by its first byte, written as three bytes
-    Bits24,      // three bytes of flag bits
+    Text,    // bytes up to a zero byte
+    Number,  // little-endian, unsigned
+    Flag,    // set when nonzero; written as 1 or 0
+    Power,   // a timer, running while any of its bytes is nonzero
+    Bits,    // flag bits
 };
 
 struct Field {
     FieldId id;
     Scope scope;
     int offset;  // header: absolute; player: within the first player's record
-    int width;   // bytes a write covers
+    int width;   // bytes read and written; 0 for a text
     FieldKind kind;
 };
 
 struct Layout {
     const char* name;
+    // How sure the layout is that a file with this version text (up to its
+    // zero byte) is one of its own: the highest bid wins.
+    int (*bid)(std::string_view version);
     int recordsStart;  // where the first player's record begins
     int playerStride;
     // In the later releases an absent player has no record: the records of the
@@ -85,25 +93,19 @@ struct Layout {
 };
 
 constexpr int PlayerStride = 276;
-constexpr int DescriptionOffset = 0;
-constexpr int VersionOffset = 24;
-constexpr int SkillOffset = 40;
-constexpr int EpisodeOffset = 41;
-constexpr int MapOffset = 42;
-constexpr int PresenceOffset = 43;
 constexpr int MaxPlayers = 4;
+
+// Bids: a layout that knows the version exactly, one that takes any file.
+constexpr int ExactBid = 100;
+constexpr int FallbackBid = 1;
 
 // DOOM up to 1.2.
 extern const Layout ClassicLayout;
 // DOOM 1.9 and the releases and source ports that keep its format.
 extern const Layout Doom19Layout;
 
-// The layout the version text (a C string) selects.
-const Layout& LayoutForVersion(const char* version);
-
-// True when the version text has the form every release writes:
-// "version " followed by three digits.
-bool IsKnownVersionForm(const char* version);
+// Every layout the program knows, for detection.
+std::span<const Layout* const> AllLayouts();
 
 // The header's fields, the same in every layout.
 std::span<const Field> HeaderFields();

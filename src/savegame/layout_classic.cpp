@@ -3,43 +3,61 @@
 namespace talviron {
 namespace {
 
+using F = FieldId;
+
+// Any file may be one: the layout every other one falls back to.
+int BidClassic(std::string_view) {
+    return FallbackBid;
+}
+
+// clang-format off
 constexpr Field ClassicPlayerFields[] = {
-    {FieldId::Health, Scope::Player, 82, 3, FieldKind::Count24},
-    {FieldId::Armor, Scope::Player, 86, 3, FieldKind::Count24},
-    {FieldId::ArmorType, Scope::Player, 90, 1, FieldKind::Byte},
-    {FieldId::Invulnerability, Scope::Player, 94, 3, FieldKind::TimedPower},
-    {FieldId::Berserk, Scope::Player, 98, 3, FieldKind::TimedPower},
-    {FieldId::PartialInvisibility, Scope::Player, 102, 3, FieldKind::TimedPower},
-    {FieldId::RadiationSuit, Scope::Player, 106, 3, FieldKind::TimedPower},
-    {FieldId::ComputerMap, Scope::Player, 110, 1, FieldKind::Flag},
-    {FieldId::LightAmp, Scope::Player, 114, 3, FieldKind::TimedPower},
-    {FieldId::BlueCard, Scope::Player, 118, 1, FieldKind::Flag},
-    {FieldId::YellowCard, Scope::Player, 122, 1, FieldKind::Flag},
-    {FieldId::RedCard, Scope::Player, 126, 1, FieldKind::Flag},
-    {FieldId::BlueSkull, Scope::Player, 130, 1, FieldKind::Flag},
-    {FieldId::YellowSkull, Scope::Player, 134, 1, FieldKind::Flag},
-    {FieldId::RedSkull, Scope::Player, 138, 1, FieldKind::Flag},
+    {.id = F::Health,              .scope = Scope::Player, .offset = 82,          .width = 3, .kind = FieldKind::Number},
+    {.id = F::Armor,               .scope = Scope::Player, .offset = 86,          .width = 3, .kind = FieldKind::Number},
+    {.id = F::ArmorType,           .scope = Scope::Player, .offset = 90,          .width = 1, .kind = FieldKind::Number},
+    {.id = F::Invulnerability,     .scope = Scope::Player, .offset = 94,          .width = 3, .kind = FieldKind::Power},
+    {.id = F::Berserk,             .scope = Scope::Player, .offset = 98,          .width = 3, .kind = FieldKind::Power},
+    {.id = F::PartialInvisibility, .scope = Scope::Player, .offset = 102,         .width = 3, .kind = FieldKind::Power},
+    {.id = F::RadiationSuit,       .scope = Scope::Player, .offset = 106,         .width = 3, .kind = FieldKind::Power},
+    {.id = F::ComputerMap,         .scope = Scope::Player, .offset = 110,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::LightAmp,            .scope = Scope::Player, .offset = 114,         .width = 3, .kind = FieldKind::Power},
+    {.id = F::BlueCard,            .scope = Scope::Player, .offset = 118,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::YellowCard,          .scope = Scope::Player, .offset = 122,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::RedCard,             .scope = Scope::Player, .offset = 126,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::BlueSkull,           .scope = Scope::Player, .offset = 130,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::YellowSkull,         .scope = Scope::Player, .offset = 134,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::RedSkull,            .scope = Scope::Player, .offset = 138,         .width = 1, .kind = FieldKind::Flag},
     // The weapon slots begin with the fist at 170, which is always owned.
-    {FieldId::Pistol, Scope::Player, 174, 1, FieldKind::Flag},
-    {FieldId::Shotgun, Scope::Player, 178, 1, FieldKind::Flag},
-    {FieldId::Chaingun, Scope::Player, 182, 1, FieldKind::Flag},
-    {FieldId::RocketLauncher, Scope::Player, 186, 1, FieldKind::Flag},
-    {FieldId::PlasmaGun, Scope::Player, 190, 1, FieldKind::Flag},
-    {FieldId::Bfg9000, Scope::Player, 194, 1, FieldKind::Flag},
-    {FieldId::Chainsaw, Scope::Player, 198, 1, FieldKind::Flag},
-    {FieldId::Bullets, Scope::Player, 202, 3, FieldKind::Count24},
-    {FieldId::Shells, Scope::Player, 206, 3, FieldKind::Count24},
-    {FieldId::Rockets, Scope::Player, 210, 3, FieldKind::Count24},
-    {FieldId::Cells, Scope::Player, 214, 3, FieldKind::Count24},
-    {FieldId::BulletsMax, Scope::Player, 218, 3, FieldKind::Count24},
-    {FieldId::ShellsMax, Scope::Player, 222, 3, FieldKind::Count24},
-    {FieldId::RocketsMax, Scope::Player, 226, 3, FieldKind::Count24},
-    {FieldId::CellsMax, Scope::Player, 230, 3, FieldKind::Count24},
-    {FieldId::Cheats, Scope::Player, 242, 3, FieldKind::Bits24},
+    {.id = F::Pistol,              .scope = Scope::Player, .offset = 174,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::Shotgun,             .scope = Scope::Player, .offset = 178,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::Chaingun,            .scope = Scope::Player, .offset = 182,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::RocketLauncher,      .scope = Scope::Player, .offset = 186,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::PlasmaGun,           .scope = Scope::Player, .offset = 190,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::Bfg9000,             .scope = Scope::Player, .offset = 194,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::Chainsaw,            .scope = Scope::Player, .offset = 198,         .width = 1, .kind = FieldKind::Flag},
+    {.id = F::Bullets,             .scope = Scope::Player, .offset = 202,         .width = 3, .kind = FieldKind::Number},
+    {.id = F::Shells,              .scope = Scope::Player, .offset = 206,         .width = 3, .kind = FieldKind::Number},
+    {.id = F::Rockets,             .scope = Scope::Player, .offset = 210,         .width = 3, .kind = FieldKind::Number},
+    {.id = F::Cells,               .scope = Scope::Player, .offset = 214,         .width = 3, .kind = FieldKind::Number},
+    {.id = F::BulletsMax,          .scope = Scope::Player, .offset = 218,         .width = 3, .kind = FieldKind::Number},
+    {.id = F::ShellsMax,           .scope = Scope::Player, .offset = 222,         .width = 3, .kind = FieldKind::Number},
+    {.id = F::RocketsMax,          .scope = Scope::Player, .offset = 226,         .width = 3, .kind = FieldKind::Number},
+    {.id = F::CellsMax,            .scope = Scope::Player, .offset = 230,         .width = 3, .kind = FieldKind::Number},
+    {.id = F::Cheats,              .scope = Scope::Player, .offset = 242,         .width = 3, .kind = FieldKind::Bits},
 };
+// clang-format on
 
 }  // namespace
 
-const Layout ClassicLayout{"classic", 50, PlayerStride, false, 3, false, ClassicPlayerFields};
+const Layout ClassicLayout{
+    .name = "classic",
+    .bid = BidClassic,
+    .recordsStart = 50,
+    .playerStride = PlayerStride,
+    .recordsOfPresentPlayersOnly = false,
+    .namedEpisodes = 3,
+    .hasBodies = false,
+    .playerFields = ClassicPlayerFields,
+};
 
 }  // namespace talviron

@@ -3,47 +3,68 @@
 namespace talviron {
 namespace {
 
+using F = FieldId;
+
 constexpr int Record = 52;
 
+int BidDoom19(std::string_view version) {
+    for (std::string_view known :
+         {"version 106", "version 107", "version 108", "version 109", "version 110"}) {
+        if (version == known) return ExactBid;
+    }
+    return 0;
+}
+
+// clang-format off
 constexpr Field Doom19PlayerFields[] = {
-    {FieldId::Health, Scope::Player, Record + 32, 3, FieldKind::Count24},
-    {FieldId::Armor, Scope::Player, Record + 36, 3, FieldKind::Count24},
-    {FieldId::ArmorType, Scope::Player, Record + 40, 1, FieldKind::Byte},
-    {FieldId::Invulnerability, Scope::Player, Record + 44, 3, FieldKind::TimedPower},
-    {FieldId::Berserk, Scope::Player, Record + 48, 3, FieldKind::TimedPower},
-    {FieldId::PartialInvisibility, Scope::Player, Record + 52, 3, FieldKind::TimedPower},
-    {FieldId::RadiationSuit, Scope::Player, Record + 56, 3, FieldKind::TimedPower},
-    {FieldId::ComputerMap, Scope::Player, Record + 60, 1, FieldKind::Flag},
-    {FieldId::LightAmp, Scope::Player, Record + 64, 3, FieldKind::TimedPower},
-    {FieldId::BlueCard, Scope::Player, Record + 68, 1, FieldKind::Flag},
-    {FieldId::YellowCard, Scope::Player, Record + 72, 1, FieldKind::Flag},
-    {FieldId::RedCard, Scope::Player, Record + 76, 1, FieldKind::Flag},
-    {FieldId::BlueSkull, Scope::Player, Record + 80, 1, FieldKind::Flag},
-    {FieldId::YellowSkull, Scope::Player, Record + 84, 1, FieldKind::Flag},
-    {FieldId::RedSkull, Scope::Player, Record + 88, 1, FieldKind::Flag},
+    {.id = F::Health,              .scope = Scope::Player, .offset = Record + 32, .width = 3, .kind = FieldKind::Number},
+    {.id = F::Armor,               .scope = Scope::Player, .offset = Record + 36, .width = 3, .kind = FieldKind::Number},
+    {.id = F::ArmorType,           .scope = Scope::Player, .offset = Record + 40, .width = 1, .kind = FieldKind::Number},
+    {.id = F::Invulnerability,     .scope = Scope::Player, .offset = Record + 44, .width = 3, .kind = FieldKind::Power},
+    {.id = F::Berserk,             .scope = Scope::Player, .offset = Record + 48, .width = 3, .kind = FieldKind::Power},
+    {.id = F::PartialInvisibility, .scope = Scope::Player, .offset = Record + 52, .width = 3, .kind = FieldKind::Power},
+    {.id = F::RadiationSuit,       .scope = Scope::Player, .offset = Record + 56, .width = 3, .kind = FieldKind::Power},
+    {.id = F::ComputerMap,         .scope = Scope::Player, .offset = Record + 60, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::LightAmp,            .scope = Scope::Player, .offset = Record + 64, .width = 3, .kind = FieldKind::Power},
+    {.id = F::BlueCard,            .scope = Scope::Player, .offset = Record + 68, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::YellowCard,          .scope = Scope::Player, .offset = Record + 72, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::RedCard,             .scope = Scope::Player, .offset = Record + 76, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::BlueSkull,           .scope = Scope::Player, .offset = Record + 80, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::YellowSkull,         .scope = Scope::Player, .offset = Record + 84, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::RedSkull,            .scope = Scope::Player, .offset = Record + 88, .width = 1, .kind = FieldKind::Flag},
     // The fist's slot at +120 comes first and is always owned.
-    {FieldId::Pistol, Scope::Player, Record + 124, 1, FieldKind::Flag},
-    {FieldId::Shotgun, Scope::Player, Record + 128, 1, FieldKind::Flag},
-    {FieldId::Chaingun, Scope::Player, Record + 132, 1, FieldKind::Flag},
-    {FieldId::RocketLauncher, Scope::Player, Record + 136, 1, FieldKind::Flag},
-    {FieldId::PlasmaGun, Scope::Player, Record + 140, 1, FieldKind::Flag},
-    {FieldId::Bfg9000, Scope::Player, Record + 144, 1, FieldKind::Flag},
-    {FieldId::Chainsaw, Scope::Player, Record + 148, 1, FieldKind::Flag},
-    {FieldId::SuperShotgun, Scope::Player, Record + 152, 1, FieldKind::Flag},
+    {.id = F::Pistol,              .scope = Scope::Player, .offset = Record + 124, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::Shotgun,             .scope = Scope::Player, .offset = Record + 128, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::Chaingun,            .scope = Scope::Player, .offset = Record + 132, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::RocketLauncher,      .scope = Scope::Player, .offset = Record + 136, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::PlasmaGun,           .scope = Scope::Player, .offset = Record + 140, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::Bfg9000,             .scope = Scope::Player, .offset = Record + 144, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::Chainsaw,            .scope = Scope::Player, .offset = Record + 148, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::SuperShotgun,        .scope = Scope::Player, .offset = Record + 152, .width = 1, .kind = FieldKind::Flag},
     // The game keeps cells before rockets here.
-    {FieldId::Bullets, Scope::Player, Record + 156, 3, FieldKind::Count24},
-    {FieldId::Shells, Scope::Player, Record + 160, 3, FieldKind::Count24},
-    {FieldId::Cells, Scope::Player, Record + 164, 3, FieldKind::Count24},
-    {FieldId::Rockets, Scope::Player, Record + 168, 3, FieldKind::Count24},
-    {FieldId::BulletsMax, Scope::Player, Record + 172, 3, FieldKind::Count24},
-    {FieldId::ShellsMax, Scope::Player, Record + 176, 3, FieldKind::Count24},
-    {FieldId::CellsMax, Scope::Player, Record + 180, 3, FieldKind::Count24},
-    {FieldId::RocketsMax, Scope::Player, Record + 184, 3, FieldKind::Count24},
-    {FieldId::Cheats, Scope::Player, Record + 196, 3, FieldKind::Bits24},
+    {.id = F::Bullets,             .scope = Scope::Player, .offset = Record + 156, .width = 3, .kind = FieldKind::Number},
+    {.id = F::Shells,              .scope = Scope::Player, .offset = Record + 160, .width = 3, .kind = FieldKind::Number},
+    {.id = F::Cells,               .scope = Scope::Player, .offset = Record + 164, .width = 3, .kind = FieldKind::Number},
+    {.id = F::Rockets,             .scope = Scope::Player, .offset = Record + 168, .width = 3, .kind = FieldKind::Number},
+    {.id = F::BulletsMax,          .scope = Scope::Player, .offset = Record + 172, .width = 3, .kind = FieldKind::Number},
+    {.id = F::ShellsMax,           .scope = Scope::Player, .offset = Record + 176, .width = 3, .kind = FieldKind::Number},
+    {.id = F::CellsMax,            .scope = Scope::Player, .offset = Record + 180, .width = 3, .kind = FieldKind::Number},
+    {.id = F::RocketsMax,          .scope = Scope::Player, .offset = Record + 184, .width = 3, .kind = FieldKind::Number},
+    {.id = F::Cheats,              .scope = Scope::Player, .offset = Record + 196, .width = 3, .kind = FieldKind::Bits},
 };
+// clang-format on
 
 }  // namespace
 
-const Layout Doom19Layout{"DOOM 1.9", Record, 280, true, 4, true, Doom19PlayerFields};
+const Layout Doom19Layout{
+    .name = "DOOM 1.9",
+    .bid = BidDoom19,
+    .recordsStart = Record,
+    .playerStride = 280,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .hasBodies = true,
+    .playerFields = Doom19PlayerFields,
+};
 
 }  // namespace talviron

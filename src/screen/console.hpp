@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen/colours.hpp"
 #include "screen/screen_model.hpp"
+#include "session/colours.hpp"
 
 namespace talviron {
 

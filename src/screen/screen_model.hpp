@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/colours.hpp"
+#include "session/colours.hpp"
 
 namespace talviron {
 

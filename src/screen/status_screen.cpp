@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "screen/row_values.hpp"
-#include "screen/status_rows.hpp"
+#include "session/row_values.hpp"
+#include "session/status_rows.hpp"
 
 namespace talviron {
 namespace {
@@ -30,8 +30,7 @@ constexpr FixedText HeaderTexts[] = {
     {57, 8, Green, "of"},
 };
 
-void DrawFixedTexts(ProgramState& state) {
-    Console& console = state.console;
+void DrawFixedTexts(Console& console, const Session& session) {
     for (const FixedText& t : HeaderTexts) console.PutText(t.column, t.row, t.colour, t.text);
     auto headings = StatusHeadings();
     auto heading = headings.begin();
@@ -39,47 +38,35 @@ void DrawFixedTexts(ProgramState& state) {
         for (; heading != headings.end() && heading->row < row.row; ++heading) {
             console.PutText(0, heading->row, DarkGrey, heading->text);
         }
-        if (FindStatusRow(*state.layout, row.row)) {
+        if (LayoutHasRow(*session.save.layout, row)) {
             console.PutText(2, row.row, row.labelColour, row.label);
         }
     }
 }
 
-void DrawHeaderValues(ProgramState& state) {
-    Console& console = state.console;
+void DrawHeaderValues(Console& console, Session& session) {
     auto put = [&](int row, const std::string& text, int column = HeaderValueColumn) {
         console.PutText(column, row, LightGreen, text);
     };
-    put(0, state.fileName);
-    put(2, ReadTextField(state, FieldId::Description));
-    put(1, ReadTextField(state, FieldId::Version));
-    put(5, EpisodeText(state));
-    put(4, ReadNumberField(state, FieldId::Map).text);
-    put(6, SkillText(state));
-    put(8, std::to_string(state.currentPlayer + 1));
-    put(8, std::to_string(state.lastPlayer + 1), 60);
+    put(0, session.fileName);
+    put(2, ReadTextField(session, FieldId::Description));
+    put(1, ReadTextField(session, FieldId::Version));
+    put(5, EpisodeText(session));
+    put(4, NumberText(ReadNumberField(session, FieldId::Map)));
+    put(6, SkillText(session));
+    put(8, std::to_string(CurrentPlayer(session) + 1));
+    put(8, std::to_string(session.lastPlayer + 1), 60);
 }
 
-// Records the cheat flags as shown, for the cheat editor.
-void NoteCheatFlag(ProgramState& state, const StatusRow& row, const RowValue& v) {
-    bool& flag = row.bit == 1   ? state.noClipOn
-                 : row.bit == 2 ? state.godModeOn
-                                : state.slowMotionOn;
-    flag = v.ok && v.value != 0;
-}
-
-void DrawPlayerValues(ProgramState& state) {
+void DrawPlayerValues(Console& console, Session& session) {
     for (const StatusRow& row : AllStatusRows()) {
-        if (!FindStatusRow(*state.layout, row.row)) continue;
+        if (!LayoutHasRow(*session.save.layout, row)) continue;
         // The cheat field is read once per row, as each row stands for itself.
-        RowValue v = ReadRowValue(state, row);
-        if (row.shown == Shown::CheatBit) NoteCheatFlag(state, row, v);
-        state.console.PutText(ValueColumn, row.row, row.valueColour, RowValueText(row, v));
+        console.PutText(ValueColumn, row.row, row.valueColour,
+                        RowValueText(ReadRowValue(session, row)));
     }
 }
 
-// A failure of the file comes first; then what the last command has to say;
-// then a version the program does not know.
 // One row: a long file name gives way to the reason, keeping its end.
 std::string FitFailure(const std::string& failure, const std::string& path) {
     constexpr std::size_t Width = ScreenColumns - 1;
@@ -90,32 +77,35 @@ std::string FitFailure(const std::string& failure, const std::string& path) {
     return "..." + path.substr(path.size() - keep) + reason;
 }
 
-void DrawNotice(ProgramState& state) {
-    auto failure = state.file.TakeFailure();
-    if (failure) failure = FitFailure(*failure, state.file.Path());
-    auto notice = std::exchange(state.notice, std::nullopt);
+// A failure of the file comes first; then what the last command has to say;
+// then a version the program does not know.
+void DrawNotice(Console& console, Session& session) {
+    SaveFile& file = session.save.file;
+    auto failure = file.TakeFailure();
+    if (failure) failure = FitFailure(*failure, file.Path());
+    auto notice = std::exchange(session.notice, std::nullopt);
     auto put = [&](Colour colour, const std::string& text) {
-        state.console.PutText(0, NoticeRow, colour, text.substr(0, ScreenColumns - 1));
+        console.PutText(0, NoticeRow, colour, text.substr(0, ScreenColumns - 1));
     };
     if (failure) {
         put(LightRed, *failure);
     } else if (notice) {
         put(Yellow, *notice);
-    } else if (state.versionUnrecognised) {
+    } else if (session.save.versionUnrecognised) {
         put(Yellow, "Unrecognised savegame version: showing the classic layout.");
     }
 }
 
 }  // namespace
 
-void DrawStatusScreen(ProgramState& state) {
+void DrawStatusScreen(Console& console, Session& session) {
     // What the last command wrote is on the disk before the screen shows it.
-    state.file.Flush();
-    state.console.ClearScreen();
-    DrawFixedTexts(state);
-    DrawHeaderValues(state);
-    DrawPlayerValues(state);
-    DrawNotice(state);
+    session.save.file.Flush();
+    console.ClearScreen();
+    DrawFixedTexts(console, session);
+    DrawHeaderValues(console, session);
+    DrawPlayerValues(console, session);
+    DrawNotice(console, session);
 }
 
 }  // namespace talviron

@@ -12,6 +12,8 @@
 #include "control/program.hpp"
 #include "control/startup.hpp"
 #include "editing/answers.hpp"
+#include "savegame/detect.hpp"
+#include "savegame/fields.hpp"
 #include "savegame/layout.hpp"
 #include "savegame/player_body.hpp"
 #include "screen/memory_console.hpp"
@@ -134,7 +136,7 @@ std::int64_t RecordsEndOf(const Layout& layout, std::span<const std::uint8_t> by
     if (layout.recordsOfPresentPlayersOnly) {
         records = 0;
         for (int p = 0; p < MaxPlayers; ++p) {
-            std::size_t at = static_cast<std::size_t>(PresenceOffset + p);
+            std::size_t at = static_cast<std::size_t>(FindField(layout, PresenceField(p))->offset);
             records += at < bytes.size() && bytes[at] != 0;
         }
         records = std::max(records, 1);
@@ -259,13 +261,13 @@ const FileOps MemoryOps{MemOpen, MemFstat, MemPread, MemPwrite, MemClose, MemFda
 
 // The layout the version text selects, read as the program reads it.
 const Layout& LayoutOf(std::span<const std::uint8_t> bytes) {
+    const std::size_t versionAt = FindField(ClassicLayout, FieldId::Version)->offset;
     std::string version;
-    for (std::size_t i = VersionOffset; i < bytes.size() && i < VersionOffset + MaxTextLength;
-         ++i) {
+    for (std::size_t i = versionAt; i < bytes.size() && i < versionAt + MaxTextLength; ++i) {
         if (bytes[i] == 0) break;
         version.push_back(static_cast<char>(bytes[i]));
     }
-    return LayoutForVersion(version.c_str());
+    return *DetectLayout(version).layout;
 }
 
 }  // namespace
@@ -327,11 +329,10 @@ std::optional<std::string> CheckScreen(Input data) {
     file.bytes.resize(std::max<std::size_t>(file.bytes.size(), 1254));
     MemoryConsole console;
     SaveFile save(SavePath, MemoryOps);
-    ProgramState state{.console = console, .file = save, .fileName = SavePath};
+    Session session{.save = {.file = save}, .fileName = SavePath};
     console.SetMode(DisplayMode::FullScreen);
-    ChooseLayout(state);
-    CountPlayers(state);
-    DrawStatusScreen(state);
+    StartSession(session);
+    DrawStatusScreen(console, session);
     memory = nullptr;
     if (auto p = CursorOffScreen(console.Screen(), "status screen")) return p;
     return BadCell(console.Screen());

@@ -228,16 +228,16 @@ cheats 196 2 eq
 EOF
 }
 
-# What M writes in the 1.9 layout.  Powers get their first byte only: from
-# 0, partial invisibility becomes a timer of one tic, run out (0) by the
-# re-save; berserk's timer counts up once set, so it lasts.
+# What M writes in the 1.9 layout.  Partial invisibility is given as a yes
+# answer gives it, a timer the re-save finds a few tics lower; berserk's
+# timer counts up from 1 once set, so it lasts.
 max_fields() {
     cat <<EOF
 health 32 199 eq
 armour 36 200 eq
 armour-type 40 2 eq
 berserk 48 1 up
-partial-inviso 52 1 down
+partial-inviso 52 16777215 down
 computer-map 60 1 eq
 blue-card 68 1 eq
 yellow-card 72 1 eq

@@ -14,13 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "control/command_line.hpp"
+#include "control/field_names.hpp"
 #include "control/program.hpp"
-#include "control/program_state.hpp"
 #include "control/startup.hpp"
 #include "editing/field_menu.hpp"
+#include "savegame/detect.hpp"
 #include "screen/memory_console.hpp"
-#include "screen/status_rows.hpp"
 #include "screen/status_screen.hpp"
+#include "session/session.hpp"
+#include "session/status_rows.hpp"
 
 namespace talviron {
 namespace {
@@ -226,13 +229,12 @@ TEST(ScriptPrint, ValuesAreTheStatusScreens) {
         ASSERT_EQ(run.status, 0) << run.err;
         MemoryConsole console;
         SaveFile file(path);
-        ProgramState state{.console = console, .file = file, .fileName = path};
-        ChooseLayout(state);
-        CountPlayers(state);
-        DrawStatusScreen(state);
+        Session session{.save = {.file = file}, .fileName = path};
+        StartSession(session);
+        DrawStatusScreen(console, session);
         int rowsCompared = 0;
         for (const StatusRow& row : AllStatusRows()) {
-            if (!FindStatusRow(*state.layout, row.row) || row.field == FieldId::Skill) continue;
+            if (!LayoutHasRow(*session.save.layout, row) || row.field == FieldId::Skill) continue;
             // The header's texts begin at column 44, to the right of every value.
             std::string shown = console.TextAt(ValueColumn, row.row, 44 - ValueColumn);
             shown.erase(shown.find_last_not_of(' ') + 1);
@@ -283,12 +285,10 @@ TEST(ScriptSet, EveryRowWritesWhatTheEditorWrites) {
     TempDir dir;
     int compared = 0;
     for (const SaveCase& save : EditCases(dir)) {
-        MemoryConsole console;
         SaveFile source(save.path);
-        ProgramState probe{.console = console, .file = source};
-        ChooseLayout(probe);
+        const Layout& layout = *DetectLayout(source).layout;
         for (const StatusRow& row : AllStatusRows()) {
-            if (!FindStatusRow(*probe.layout, row.row)) continue;
+            if (!LayoutHasRow(layout, row)) continue;
             for (const EditorAnswers& kind : AnswersByEditor) {
                 if (kind.editor != row.editor) continue;
                 for (const std::string& answer : kind.answers) {
@@ -298,7 +298,7 @@ TEST(ScriptSet, EveryRowWritesWhatTheEditorWrites) {
                     std::string byScript = dir.File("script.dsg");
                     fs::copy_file(save.path, byEditor, fs::copy_options::overwrite_existing);
                     fs::copy_file(save.path, byScript, fs::copy_options::overwrite_existing);
-                    RunEditor(byEditor, save.pKeys + EditorKeys(*probe.layout, row.row, answer));
+                    RunEditor(byEditor, save.pKeys + EditorKeys(layout, row.row, answer));
                     Outcome run = Script({"--set", FieldName(row) + "=" + answer, "--player",
                                           save.player, byScript});
                     EXPECT_EQ(run.status, 0) << run.err;
@@ -506,14 +506,14 @@ TEST(ScriptNotices, EmptyAnswerUnknownVersionAndMissingBody) {
 }
 
 TEST(ScriptCommandLine, ScriptingOptionsAreDispatchedAndPlainFileIsStillTheEditor) {
-    EXPECT_EQ(ParseCommandLine({"--print", "a"}).action, CommandLine::Action::Script);
-    EXPECT_EQ(ParseCommandLine({"--set=health=1", "a"}).action, CommandLine::Action::Script);
-    EXPECT_EQ(ParseCommandLine({"--player", "1", "--max", "a"}).action,
-              CommandLine::Action::Script);
-    CommandLine plain = ParseCommandLine({"a.dsg", "--print"});
-    EXPECT_EQ(plain.action, CommandLine::Action::Edit);
+    using Mode = Request::Mode;
+    EXPECT_EQ(ParseRequest({"--print", "a"}).mode, Mode::Print);
+    EXPECT_EQ(ParseRequest({"--set=health=1", "a"}).mode, Mode::Edit);
+    EXPECT_EQ(ParseRequest({"--player", "1", "--max", "a"}).mode, Mode::Edit);
+    Request plain = ParseRequest({"a.dsg", "--print"});
+    EXPECT_EQ(plain.mode, Mode::FullScreen);
     EXPECT_EQ(plain.fileName, "a.dsg");
-    EXPECT_EQ(ParseCommandLine({"--", "--print"}).fileName, "--print");
+    EXPECT_EQ(ParseRequest({"--", "--print"}).fileName, "--print");
 
     MemoryConsole console;
     ShowHelp(console);

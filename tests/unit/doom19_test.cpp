@@ -17,6 +17,7 @@
 #include "editing/command_prompt.hpp"
 #include "editing/field_menu.hpp"
 #include "editing/max_values.hpp"
+#include "savegame/detect.hpp"
 #include "screen/memory_console.hpp"
 #include "screen/status_screen.hpp"
 
@@ -73,18 +74,17 @@ class Doom19 : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     // A state on a copy of bytes, with layout and players found as at start-up.
-    ProgramState& Open(const Bytes& bytes) {
+    Session& Open(const Bytes& bytes) {
         path_ = dir_ / "save.dsg";
         Store(path_, bytes);
         file_ = std::make_unique<SaveFile>(path_.string());
-        state_ = std::make_unique<ProgramState>(
-            ProgramState{.console = console_, .file = *file_, .fileName = path_.string()});
+        state_ = std::make_unique<Session>(
+            Session{.save = {.file = *file_}, .fileName = path_.string()});
         console_.SetMode(DisplayMode::FullScreen);
-        ChooseLayout(*state_);
-        CountPlayers(*state_);
+        StartSession(*state_);
         return *state_;
     }
-    ProgramState& OpenFixture(const char* name) {
+    Session& OpenFixture(const char* name) {
         return Open(Load(fs::path(TALVIRON_FIXTURES) / name));
     }
     Bytes Saved() const { return Load(path_); }
@@ -93,7 +93,7 @@ class Doom19 : public ::testing::Test {
     fs::path path_;
     MemoryConsole console_;
     std::unique_ptr<SaveFile> file_;
-    std::unique_ptr<ProgramState> state_;
+    std::unique_ptr<Session> state_;
 };
 
 TEST(LayoutChoice, VersionTextSelectsLayoutAndNotice) {
@@ -110,15 +110,16 @@ TEST(LayoutChoice, VersionTextSelectsLayoutAndNotice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        EXPECT_EQ(&LayoutForVersion(c.version), c.layout);
-        EXPECT_EQ(IsKnownVersionForm(c.version), c.knownForm);
+        Detection detection = DetectLayout(c.version);
+        EXPECT_EQ(detection.layout, c.layout);
+        EXPECT_EQ(detection.versionUnrecognised, !c.knownForm);
     }
 }
 
 TEST_F(Doom19, RealSaveShowsItsValues) {
-    ProgramState& state = OpenFixture("doom1-e1m1.dsg");
-    DrawStatusScreen(state);
-    EXPECT_EQ(state.layout, &Doom19Layout);
+    Session& state = OpenFixture("doom1-e1m1.dsg");
+    DrawStatusScreen(console_, state);
+    EXPECT_EQ(state.save.layout, &Doom19Layout);
     struct Row {
         int row;
         std::string value;
@@ -146,13 +147,13 @@ TEST_F(Doom19, SuperShotgunIsAStopBetweenChainsawAndBullets) {
 TEST_F(Doom19, EpisodeFourIsNamed) {
     Bytes b = Load(fs::path(TALVIRON_FIXTURES) / "doom1-e1m1.dsg");
     b[41] = 4;
-    DrawStatusScreen(Open(b));
+    DrawStatusScreen(console_, Open(b));
     EXPECT_EQ(console_.TextAt(55, 5, 18), "Thy Flesh Consumed");
 }
 
 TEST_F(Doom19, UnknownVersionFormShowsYellowNotice) {
     Open(HeaderWithVersion("v1.666", 1200));
-    DrawStatusScreen(*state_);
+    DrawStatusScreen(console_, *state_);
     EXPECT_EQ(console_.TextAt(0, NoticeRow, 58),
               "Unrecognised savegame version: showing the classic layout.");
     EXPECT_EQ(console_.ColourAt(0, NoticeRow), Yellow);
@@ -165,39 +166,39 @@ TEST_F(Doom19, RecordsFollowPresentPlayersOnly) {
     b[46] = 1;
     Put24(b, Health19, 222);
     Put24(b, Health19 + 280, 444);
-    ProgramState& state = Open(b);
+    Session& state = Open(b);
     EXPECT_EQ(state.lastPlayer, 3);
-    EXPECT_EQ(state.currentPlayer, 1);
-    DrawStatusScreen(state);
+    EXPECT_EQ(CurrentPlayer(state), 1);
+    DrawStatusScreen(console_, state);
     EXPECT_EQ(console_.TextAt(22, 4, 4), "222 ");
     EXPECT_EQ(console_.TextAt(55, 8, 6), "2 of 4");
 
     NextPlayer(state);
-    EXPECT_EQ(state.currentPlayer, 3);
-    DrawStatusScreen(state);
+    EXPECT_EQ(CurrentPlayer(state), 3);
+    DrawStatusScreen(console_, state);
     EXPECT_EQ(console_.TextAt(22, 4, 4), "444 ");
     EXPECT_EQ(console_.TextAt(55, 8, 6), "4 of 4");
 
     NextPlayer(state);
-    EXPECT_EQ(state.currentPlayer, 1);
+    EXPECT_EQ(CurrentPlayer(state), 1);
 }
 
 TEST_F(Doom19, NoPresentPlayerUsesTheFirstRecord) {
     Bytes b = HeaderWithVersion("version 109", Record + 280 + 16);
     Put24(b, Health19, 77);
-    ProgramState& state = Open(b);
-    DrawStatusScreen(state);
+    Session& state = Open(b);
+    DrawStatusScreen(console_, state);
     EXPECT_EQ(console_.TextAt(22, 4, 3), "77 ");
     NextPlayer(state);
-    EXPECT_EQ(state.currentPlayer, 0);
+    EXPECT_EQ(CurrentPlayer(state), 0);
 }
 
 TEST_F(Doom19, HealthEditAlsoWritesTheBody) {
-    ProgramState& state = OpenFixture("doom1-e1m1.dsg");
+    Session& state = OpenFixture("doom1-e1m1.dsg");
     Bytes before = Saved();
     ASSERT_EQ(At24(before, FixtureBodyHealth), 100u);
     console_.Type(" 150\r{Esc}");
-    SelectField(state);
+    SelectField(console_, state);
     Bytes after = Saved();
     EXPECT_EQ(At24(after, Health19), 150u);
     EXPECT_EQ(At24(after, FixtureBodyHealth), 150u);
@@ -212,14 +213,14 @@ TEST_F(Doom19, HealthEditAlsoWritesTheBody) {
 TEST_F(Doom19, SecondPlayerOfARealCoopSave) {
     constexpr std::int64_t SecondRecordHealth = Health19 + 280;
     constexpr std::int64_t SecondBodyHealth = 41836;
-    ProgramState& state = OpenFixture("doom1-e1m1-coop.dsg");
+    Session& state = OpenFixture("doom1-e1m1-coop.dsg");
     Bytes before = Saved();
     ASSERT_EQ(state.lastPlayer, 1);
     console_.Type("pc 150\r{Esc}");
-    CommandPrompt(state);  // P
-    DrawStatusScreen(state);
+    CommandPrompt(console_, state);  // P
+    DrawStatusScreen(console_, state);
     EXPECT_EQ(console_.TextAt(55, 8, 6), "2 of 2");
-    CommandPrompt(state);  // C, the edit, Escape
+    CommandPrompt(console_, state);  // C, the edit, Escape
     Put24(before, SecondRecordHealth, 150);
     Put24(before, SecondBodyHealth, 150);
     EXPECT_EQ(Saved(), before);
@@ -228,15 +229,15 @@ TEST_F(Doom19, SecondPlayerOfARealCoopSave) {
 TEST_F(Doom19, HealthRowShowsADifferentBody) {
     Bytes b = Load(fs::path(TALVIRON_FIXTURES) / "doom1-e1m1.dsg");
     Put24(b, Health19, 32);
-    DrawStatusScreen(Open(b));
+    DrawStatusScreen(console_, Open(b));
     EXPECT_EQ(console_.TextAt(22, 4, 15), "32 (body 100)  ");
     EXPECT_EQ(console_.ColourAt(26, 4), LightBlue);
 }
 
 TEST_F(Doom19, MaxValuesWriteTheBodyAndTheSuperShotgun) {
-    ProgramState& state = OpenFixture("doom2-map01.dsg");
+    Session& state = OpenFixture("doom2-map01.dsg");
     MaxValues(state);
-    DrawStatusScreen(state);
+    DrawStatusScreen(console_, state);
     EXPECT_EQ(console_.TextAt(22, 4, 4), "199 ");
     EXPECT_EQ(console_.TextAt(22, 15, 2), "Y ");
     Bytes after = Saved();
@@ -247,14 +248,14 @@ TEST_F(Doom19, MaxValuesWriteTheBodyAndTheSuperShotgun) {
 TEST_F(Doom19, BodyNotFoundWritesRecordAndSaysSoOnce) {
     Bytes b = Load(fs::path(TALVIRON_FIXTURES) / "doom1-e1m1.dsg");
     b.back() = 0;  // no end marker: the map objects cannot be read
-    ProgramState& state = Open(b);
+    Session& state = Open(b);
     console_.Type(" 150\r{Esc}");
-    SelectField(state);
+    SelectField(console_, state);
     b[Health19] = 150;
     EXPECT_EQ(Saved(), b);
     EXPECT_EQ(console_.TextAt(0, NoticeRow, 63),
               "The player's body was not found: the game keeps its own health.");
-    DrawStatusScreen(state);
+    DrawStatusScreen(console_, state);
     EXPECT_EQ(console_.TextAt(0, NoticeRow, 80), std::string(80, ' '));
 }
 
@@ -280,9 +281,9 @@ TEST_F(Doom19, ArmourPointsBringAnArmourType) {
         Bytes b = HeaderWithVersion(c.version, 1300);
         b[43] = 1;
         b[static_cast<std::size_t>(c.type)] = c.typeBefore;
-        ProgramState& state = Open(b);
+        Session& state = Open(b);
         console_.Type(std::string("{Down} ") + c.answer + "\r{Esc}");
-        SelectField(state);
+        SelectField(console_, state);
         Bytes after = Saved();
         EXPECT_EQ(At24(after, c.armor), static_cast<std::uint32_t>(std::stoi(c.answer)));
         EXPECT_EQ(after[static_cast<std::size_t>(c.type)], c.typeAfter);

@@ -11,8 +11,8 @@
 #include "editing/command_prompt.hpp"
 #include "editing/field_menu.hpp"
 #include "screen/memory_console.hpp"
-#include "screen/status_rows.hpp"
 #include "screen/status_screen.hpp"
+#include "session/status_rows.hpp"
 #include "test_support.hpp"
 
 namespace talviron {
@@ -33,13 +33,12 @@ struct Prompted {
     std::string path;
     SaveFile file;
     MemoryConsole console;
-    ProgramState state;
+    Session session;
+    bool quit = false;  // what the last command returned
 
     explicit Prompted(const Image& image)
-        : path(Write(dir, image)),
-          file(path),
-          state{.console = console, .file = file, .fileName = path} {
-        CountPlayers(state);
+        : path(Write(dir, image)), file(path), session{.save = {.file = file}, .fileName = path} {
+        StartSession(session);
     }
     static std::string Write(const TempDir& dir, const Image& image) {
         std::string p = dir.File("doomsav0.dsg");
@@ -51,9 +50,10 @@ struct Prompted {
     // leaves the screen as it was at that moment.
     void Command(const std::string& keys) {
         console.Type(keys);
+        quit = false;
         try {
-            DrawStatusScreen(state);
-            CommandPrompt(state);
+            DrawStatusScreen(console, session);
+            quit = CommandPrompt(console, session) == CommandOutcome::Quit;
         } catch (const ScriptEnded&) {
         }
     }
@@ -96,17 +96,17 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
                << ", quit " << o.quit << "}";
 }
 
-Outcome CommandOutcome(const std::string& keys) {
+Outcome OutcomeOf(const std::string& keys) {
     Prompted p(TwoPlayerSave());
     p.Command(keys);
     Outcome outcome{HelpLineShown(p.console), ReadFile(p.path) != TwoPlayerSave(),
-                    p.state.currentPlayer, p.state.quitRequested};
+                    CurrentPlayer(p.session), p.quit};
     // A second turn with a key that does nothing: a scan code left unread by
     // the first turn would be taken as this turn's key instead.
     Image afterFirst = ReadFile(p.path);
     p.Command("x");
     EXPECT_EQ(p.console.KeysLeft(), 0u) << "every key of " << keys << " is read";
-    EXPECT_EQ(p.state.currentPlayer, outcome.player) << "the next turn after " << keys;
+    EXPECT_EQ(CurrentPlayer(p.session), outcome.player) << "the next turn after " << keys;
     EXPECT_EQ(ReadFile(p.path), afterFirst) << "the next turn after " << keys;
     return outcome;
 }
@@ -133,7 +133,7 @@ TEST(CommandPrompt, LettersInEitherCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        EXPECT_EQ(CommandOutcome(c.keys), c.outcome);
+        EXPECT_EQ(OutcomeOf(c.keys), c.outcome);
     }
 }
 
@@ -143,7 +143,7 @@ TEST(CommandPrompt, ExtendedKeysAreIgnored) {
     for (const char* keys : {"{Down}", "{PgDn}", "{Right}", "{Up}", "{Left}", "{PgUp}", "{Home}",
                              "{End}", "{F1}", "{F12}", "{Alt-X}", "{Nul}"}) {
         SCOPED_TRACE(keys);
-        EXPECT_EQ(CommandOutcome(keys), (Outcome{false, false, 0, false}));
+        EXPECT_EQ(OutcomeOf(keys), (Outcome{false, false, 0, false}));
     }
 }
 
@@ -219,7 +219,7 @@ TEST(FieldMenu, OtherKeysDoNothing) {
     EXPECT_EQ(MarkerRows(p.console), std::vector<int>{5});
     EXPECT_EQ(p.console.TextAt(20, 5, 2), ": ") << "no prompt was put on the row";
     EXPECT_EQ(ReadFile(p.path), OnePlayerSave());
-    EXPECT_EQ(p.state.currentPlayer, 0);
+    EXPECT_EQ(CurrentPlayer(p.session), 0);
 }
 
 TEST(FieldMenu, EnterAloneWritesNothingAndRedraws) {
@@ -390,7 +390,7 @@ TEST(MaxValues, FillUpTheShownPlayerOnly) {
         std::string path = dir.File("doomsav0.dsg");
         Image before = BaseSave();
         const int d = c.player * PlayerStride;
-        // A power slot whose second byte is set shows that only the first is written.
+        // M gives the powers as a yes answer does: three bytes, the fourth kept.
         SetBytes(before, {98 + d, {0x00, 0x04, 0x00, 0x00}});
         SetBytes(before, {102 + d, {0x00, 0x04, 0x00, 0x00}});
         unit::WriteFile(path, before);
@@ -403,8 +403,8 @@ TEST(MaxValues, FillUpTheShownPlayerOnly) {
         for (const Bytes& b : unit::MaxWrites(d)) SetBytes(expected, b);
         Image after = ReadFile(path);
         EXPECT_EQ(unit::Differences(after, expected), std::vector<std::int64_t>{});
-        EXPECT_EQ(std::vector<std::uint8_t>(after.begin() + 98 + d, after.begin() + 102 + d),
-                  (std::vector<std::uint8_t>{0x01, 0x04, 0x00, 0x00}));
+        EXPECT_EQ(std::vector<std::uint8_t>(after.begin() + 98 + d, after.begin() + 106 + d),
+                  (std::vector<std::uint8_t>{0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00}));
     }
 }
 
@@ -425,14 +425,14 @@ TEST(NextPlayer, CountsPlayersAndSteps) {
         SCOPED_TRACE(::testing::Message() << "presence " << int{c.presence[0]} << int{c.presence[1]}
                                           << int{c.presence[2]} << int{c.presence[3]});
         Prompted p(unit::MakeImage(SaveSize, {{43, c.presence}}));
-        EXPECT_EQ(p.state.lastPlayer, c.lastPlayer);
-        DrawStatusScreen(p.state);
+        EXPECT_EQ(p.session.lastPlayer, c.lastPlayer);
+        DrawStatusScreen(p.console, p.session);
         EXPECT_EQ(p.console.TextAt(47, 8, 14), "Player: 1 of " + std::to_string(c.lastPlayer + 1));
         for (int expected : c.afterEachP) {
             p.Command("P");
-            EXPECT_EQ(p.state.currentPlayer, expected);
+            EXPECT_EQ(CurrentPlayer(p.session), expected);
             // The classic layout keeps a record for every player, present or not.
-            EXPECT_EQ(p.state.recordSlot, expected);
+            EXPECT_EQ(p.session.current.recordSlot, expected);
         }
     }
 }

@@ -21,7 +21,7 @@ using unit::TempDir;
 
 // An absolute file position; the Read/Write functions use only the position.
 FieldAddress At(std::int64_t position) {
-    static const Field field{FieldId::Health, Scope::Header, 0, 3, FieldKind::Count24};
+    static const Field field{FieldId::Health, Scope::Header, 0, 3, FieldKind::Number};
     return FieldAddress{&field, position};
 }
 
@@ -78,13 +78,12 @@ TEST(FieldAccess, WriteField24StoresLittleEndianBytes) {
     }
 }
 
-TEST(FieldAccess, ReadField24GivesValueAndDecimalText) {
+TEST(FieldAccess, ReadField24GivesThreeBytesLittleEndian) {
     TempDir dir;
     SaveFile file(MakeSave(dir, "a.dsg", 4, {{0, {0x2C, 0x01, 0x00, 0x07}}}));
     NumberRead read = ReadField24(file, At(0));
     EXPECT_TRUE(read.ok);
     EXPECT_EQ(read.value, 300u);
-    EXPECT_EQ(read.text, "300");
 }
 
 TEST(FieldAccess, ReadFieldFlagIsSetForAnyNonzeroByte) {
@@ -94,9 +93,7 @@ TEST(FieldAccess, ReadFieldFlagIsSetForAnyNonzeroByte) {
     FlagRead zero = ReadFieldFlag(file, At(1));
     EXPECT_TRUE(two.ok);
     EXPECT_TRUE(two.set);
-    EXPECT_EQ(two.letter, "Y");
     EXPECT_FALSE(zero.set);
-    EXPECT_EQ(zero.letter, "N");
 }
 
 TEST(FieldAccess, TextEndsWithItsZeroByte) {
@@ -110,8 +107,7 @@ TEST(FieldAccess, TextEndsWithItsZeroByte) {
 TEST(FieldAccess, DescriptionOfTwentyFourLettersReadsOnIntoTheVersion) {
     TempDir dir;
     std::vector<std::uint8_t> description(24, 'D');
-    SaveFile file(MakeSave(
-        dir, "a.dsg", 64, {{DescriptionOffset, description}, {VersionOffset, {'v', '1', '2', 0}}}));
+    SaveFile file(MakeSave(dir, "a.dsg", 64, {{0, description}, {24, {'v', '1', '2', 0}}}));
     auto address = Locate(ClassicLayout, FieldId::Description, 0);
     ASSERT_TRUE(address);
     EXPECT_EQ(ReadFieldText(file, *address).text, std::string(24, 'D') + std::string("v12\0", 4));
@@ -222,10 +218,10 @@ TEST(FieldAccess, FailedReadGivesQuestionMarkAndNamesTheFile) {
     EXPECT_EQ(text.text, "?");
     NumberRead number = ReadField24(file, At(0));
     EXPECT_FALSE(number.ok);
-    EXPECT_EQ(number.text, "?");
+    EXPECT_EQ(number.value, 0u);
     FlagRead flag = ReadFieldFlag(file, At(0));
     EXPECT_FALSE(flag.ok);
-    EXPECT_EQ(flag.letter, "?");
+    EXPECT_FALSE(flag.set);
     std::optional<std::string> failure = file.TakeFailure();
     ASSERT_TRUE(failure);
     EXPECT_NE(failure->find(dir.File("shown.dsg")), std::string::npos) << *failure;

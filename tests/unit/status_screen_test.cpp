@@ -14,7 +14,7 @@
 #include "control/main_loop.hpp"
 #include "control/startup.hpp"
 #include "screen/memory_console.hpp"
-#include "screen/status_rows.hpp"
+#include "session/status_rows.hpp"
 #include "test_support.hpp"
 
 namespace talviron {
@@ -37,11 +37,11 @@ struct Drawn {
     TempDir dir;
     SaveFile file;
     MemoryConsole console;
-    ProgramState state;
+    Session session;
 
     explicit Drawn(const std::vector<Bytes>& set, bool unreadable = false)
         : file(Save(dir, set, unreadable), unreadable ? unit::UnreadableFileOps() : PosixFileOps()),
-          state{.console = console, .file = file, .fileName = "doomsav0.dsg"} {}
+          session{.save = {.file = file}, .fileName = "doomsav0.dsg"} {}
 
     static std::string Save(const TempDir& dir, const std::vector<Bytes>& set, bool unreadable) {
         std::string path = MakeSave(dir, "doomsav0.dsg", SaveSize, set);
@@ -51,7 +51,7 @@ struct Drawn {
     }
 
     Drawn& Draw() {
-        DrawStatusScreen(state);
+        DrawStatusScreen(console, session);
         return *this;
     }
     std::string At(int column, int row, std::size_t count) const {
@@ -118,9 +118,9 @@ class GoldenScreen : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(GoldenScreen, MatchesTheStoredScreen) {
     const GoldenCase& c = GetParam();
     Drawn d(c.save, c.unreadable);
-    CountPlayers(d.state);
+    StartSession(d.session);
     d.console.Type(c.keys);
-    RunMainLoop(d.state);
+    RunMainLoop(d.console, d.session);
     std::string actual = ScreenText(d.console);
 
     std::string path = std::string(TALVIRON_GOLDEN_DIR) + "/" + c.name + ".txt";
@@ -337,15 +337,10 @@ TEST(StatusScreen, CheatRowsShowTheirBitAndAreRecorded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         Drawn d({{242, c.bytes}});
-        // The recorded flags must come from the file, not from before.
-        d.state.noClipOn = d.state.godModeOn = d.state.slowMotionOn = c.shown == "NNN";
         d.Draw();
         std::string shown =
             d.At(ValueColumn, 39, 1) + d.At(ValueColumn, 40, 1) + d.At(ValueColumn, 41, 1);
         EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(d.state.noClipOn, c.shown[0] == 'Y');
-        EXPECT_EQ(d.state.godModeOn, c.shown[1] == 'Y');
-        EXPECT_EQ(d.state.slowMotionOn, c.shown[2] == 'Y');
     }
 }
 
@@ -359,8 +354,8 @@ TEST(StatusScreen, EmptyDescriptionIsOneBlankCell) {
 
 TEST(StatusScreen, PlayerOfPlayers) {
     Drawn d({});
-    d.state.currentPlayer = 1;
-    d.state.lastPlayer = 3;
+    d.session.current = {.index = 1, .recordSlot = 1};
+    d.session.lastPlayer = 3;
     d.Draw();
     EXPECT_EQ(d.console.RowText(8).substr(47), Padded("Player: 2 of 4", 33));
 }

@@ -106,8 +106,9 @@ const FileOps& UnreadableFileOps() {
 
 std::vector<Bytes> MaxWrites(int d) {
     std::vector<Bytes> writes = {
-        {82 + d, {199, 0, 0}}, {86 + d, {200, 0, 0}}, {98 + d, {1}},  // berserk: first byte only
-        {102 + d, {1}},  // partial invisibility: first byte only
+        {82 + d, {199, 0, 0}}, {86 + d, {200, 0, 0}},
+        {98 + d, {1, 0, 0}},           // berserk, counted up from 1 by the game
+        {102 + d, {0xFF, 0xFF, 0xFF}},  // partial invisibility, as a yes answer gives it
         {110 + d, {1}},  // computer map
     };
     for (int key = 118; key <= 138; key += 4) writes.push_back({key + d, {1}});

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "control/program_state.hpp"
-#include "screen/status_rows.hpp"
+#include "session/session.hpp"
+#include "session/status_rows.hpp"
 
 namespace talviron {
 
@@ -13,24 +13,29 @@ namespace talviron {
 // screen and the scripting options read rows through here alike.
 struct RowValue {
     bool ok = false;
+    bool isNumber = false;              // a number; otherwise a flag of 1 or 0
     std::uint32_t value = 0;            // the number, or 1 and 0 for a flag
     std::optional<std::uint32_t> body;  // the health of the player's body, when found
 };
 
-// A header or player number field: a byte, or three bytes.
-NumberRead ReadNumberField(ProgramState& state, FieldId id);
+// A header or current player's number field; not ok when the layout has
+// no such field.
+NumberRead ReadNumberField(Session& session, FieldId id);
+
+// A number as the screen shows it: decimal, or "?" when it could not be read.
+std::string NumberText(const NumberRead& read);
 
 // A text field as read, its zero byte included, or "?".
-std::string ReadTextField(ProgramState& state, FieldId id);
+std::string ReadTextField(Session& session, FieldId id);
 
 // The episode and the skill as the header shows them: the name, or the number.
-std::string EpisodeText(ProgramState& state);
-std::string SkillText(ProgramState& state);
+std::string EpisodeText(Session& session);
+std::string SkillText(Session& session);
 
-RowValue ReadRowValue(ProgramState& state, const StatusRow& row);
+RowValue ReadRowValue(Session& session, const StatusRow& row);
 
 // As the screen writes it: the number (with the body's health where it
 // differs), "Y" or "N", or "?" when the file could not be read.
-std::string RowValueText(const StatusRow& row, const RowValue& value);
+std::string RowValueText(const RowValue& value);
 
 }  // namespace talviron

@@ -5,28 +5,24 @@
 #include <span>
 
 #include "savegame/layout.hpp"
-#include "screen/colours.hpp"
+#include "session/colours.hpp"
 
 namespace talviron {
-
-// How a row shows its field.
-enum class Shown { Number, Flag, CheatBit };
 
 // What Space does on the row in the field menu.
 enum class Editor { Count, FlagByte, TimedPower, CheatBit, Skill };
 
 // One row of the player area of the status screen: what it shows and how it
-// is edited.
+// is edited. The field's kind decides how the value is shown.
 struct StatusRow {
     int row;
     const char* label;
     Colour labelColour;
     Colour valueColour;
     FieldId field;
-    Shown shown;
     Editor editor;
     std::optional<FieldId> alsoWritten;  // the ammunition maximum beside its count
-    unsigned bit = 0;                    // for the cheat rows
+    unsigned bit = 0;                    // which bit of the cheat field the row is
 };
 
 constexpr int ValueColumn = 22;
@@ -36,6 +32,9 @@ std::span<const StatusRow> AllStatusRows();
 
 // The row on the screen at row, if it is one the layout has.
 const StatusRow* FindStatusRow(const Layout& layout, int row);
+
+// True when the layout has the row's field.
+bool LayoutHasRow(const Layout& layout, const StatusRow& row);
 
 // Headings of the groups of rows.
 struct Heading {

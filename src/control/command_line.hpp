@@ -1,0 +1,53 @@
+#pragma once
+
+// The one reading of the command line: every mode of the program starts
+// from the request it gives.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talviron {
+
+// One --set FIELD=ANSWER or --max, in the order given.
+struct EditStep {
+    bool max = false;
+    std::string argument;  // FIELD=ANSWER as given
+    std::string field;
+    std::string answer;
+};
+
+struct Request {
+    enum class Mode {
+        Usage,       // no file: the usage text
+        Help,        // --help
+        Version,     // --version
+        FullScreen,  // the editor on the file
+        Print,       // --print
+        Json,        // --json
+        Edit,        // --set, --max
+    };
+    Mode mode = Mode::Usage;
+    std::string fileName;  // as typed
+    std::vector<EditStep> steps;
+    std::optional<std::string> player;  // --player as given: checked against the save
+};
+
+struct UsageError {
+    std::string message;
+};
+
+// Before a file name, --help, --version and "--" (the next argument is the
+// file) are read, and anything after the file is ignored; once one of the
+// options that work without the full screen is given, the whole command line
+// is theirs: "--" ends the options, one file only. Throws UsageError.
+Request ParseRequest(const std::vector<std::string>& arguments);
+
+// The options that work without the full screen, from arguments[first] on,
+// as the whole command line. Throws UsageError.
+Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::size_t first = 0);
+
+// True for the modes that never touch the terminal.
+bool IsScriptingMode(Request::Mode mode);
+
+}  // namespace talviron

@@ -1,0 +1,104 @@
+#include "control/script_edits.hpp"
+
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "control/field_names.hpp"
+#include "control/program.hpp"
+#include "control/scripting.hpp"
+#include "editing/answers.hpp"
+#include "editing/field_editors.hpp"
+#include "editing/max_values.hpp"
+#include "session/row_values.hpp"
+
+namespace talviron {
+namespace {
+
+std::string AnswerHint(const PromptKind& prompt) {
+    if (prompt.yesNo) return "Y, yes, N or no";
+    return "a number 0-" + std::to_string(prompt.maximum) +
+           (prompt.maximum > 255 ? ", $ and hex digits, or MAX" : ", or MAX");
+}
+
+struct CheckedStep {
+    const EditStep* step;
+    const StatusRow* row = nullptr;
+    Answer answer = Answer::Empty();
+};
+
+std::vector<CheckedStep> CheckSteps(const Session& session, const Request& request,
+                                    std::ostream& err) {
+    const Layout& layout = *session.save.layout;
+    std::vector<CheckedStep> checked;
+    for (const EditStep& step : request.steps) {
+        CheckedStep c{&step};
+        if (!step.max) {
+            c.row = &NamedRow(step.field);
+            if (!LayoutHasRow(layout, *c.row)) {
+                throw ScriptError{"--set " + step.argument + ": the " + layout.name +
+                                  " layout has no " + LabelOf(*c.row)};
+            }
+            const PromptKind& prompt = PromptFor(c.row->editor);
+            c.answer = ReadAnswerFor(prompt, step.answer);
+            if (c.answer.kind == Answer::Kind::NotUnderstood) {
+                throw ScriptError{"--set " + step.argument + ": answer not understood (" +
+                                  AnswerHint(prompt) + ")"};
+            }
+            if (c.answer.kind == Answer::Kind::Empty) {
+                err << "talviron: --set " << step.argument << ": an empty answer changes nothing\n";
+            }
+        }
+        checked.push_back(c);
+    }
+    return checked;
+}
+
+std::vector<std::string> RowTexts(Session& session) {
+    std::vector<std::string> texts;
+    for (const StatusRow& row : AllStatusRows()) {
+        texts.push_back(LayoutHasRow(*session.save.layout, row)
+                            ? RowValueText(ReadRowValue(session, row))
+                            : "");
+    }
+    return texts;
+}
+
+}  // namespace
+
+int RunEdits(Session& session, const Request& request, int player, std::ostream& out,
+             std::ostream& err) {
+    std::vector<CheckedStep> steps = CheckSteps(session, request, err);
+    SelectPlayer(session, player);
+    SaveFile& file = session.save.file;
+    const std::vector<std::string> before = RowTexts(session);
+    if (auto failure = file.TakeFailure()) throw ScriptError{*failure + " (nothing written)"};
+
+    std::set<int> named;  // rows to report even when they keep their value
+    for (const CheckedStep& c : steps) {
+        if (c.step->max) {
+            MaxValues(session);
+        } else if (c.answer.kind == Answer::Kind::Value) {
+            ApplyAnswer(session, *c.row, c.answer.value);
+            named.insert(c.row->row);
+        }
+    }
+
+    file.Flush();
+    const std::vector<std::string> after = RowTexts(session);
+    auto rows = AllStatusRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (before[i] != after[i] || named.contains(rows[i].row)) {
+            out << LabelOf(rows[i]) << ": " << before[i] << " -> " << after[i] << '\n';
+        }
+    }
+    if (session.notice) err << "talviron: " << *session.notice << '\n';
+    if (auto failure = file.TakeFailure()) {
+        err << "talviron: " << *failure << '\n';
+        return exit_status::CannotOpen;
+    }
+    return exit_status::Normal;
+}
+
+}  // namespace talviron

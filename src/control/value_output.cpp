@@ -1,0 +1,84 @@
+#include "control/value_output.hpp"
+
+#include <ostream>
+#include <string>
+
+#include "control/field_names.hpp"
+#include "control/output_text.hpp"
+#include "session/row_values.hpp"
+
+namespace talviron {
+namespace {
+
+std::string HeaderText(Session& session, FieldId id) {
+    return std::string(UpToZero(ReadTextField(session, id)));
+}
+
+std::string NumberJson(const NumberRead& read) {
+    return read.ok ? std::to_string(read.value) : "null";
+}
+
+std::string RowJson(const RowValue& v) {
+    if (!v.ok) return "null";
+    if (!v.isNumber) return v.value != 0 ? "true" : "false";
+    return std::to_string(v.value);
+}
+
+}  // namespace
+
+std::vector<const StatusRow*> PlayerRows(const Layout& layout) {
+    std::vector<const StatusRow*> rows;
+    for (const StatusRow& row : AllStatusRows()) {
+        const Field* field = FindField(layout, row.field);
+        if (field != nullptr && field->scope == Scope::Player) rows.push_back(&row);
+    }
+    return rows;
+}
+
+void PrintValues(Session& session, const std::vector<int>& players, std::ostream& out) {
+    out << "File: " << session.fileName << '\n'
+        << "Ver: " << AsGlyphs(HeaderText(session, FieldId::Version)) << '\n'
+        << "Game Desc: " << AsGlyphs(HeaderText(session, FieldId::Description)) << '\n'
+        << "Map: " << NumberText(ReadNumberField(session, FieldId::Map)) << '\n'
+        << "Episode: " << EpisodeText(session) << '\n'
+        << "Skill: " << SkillText(session) << '\n';
+    for (int player : players) {
+        SelectPlayer(session, player);
+        out << "Player: " << player + 1 << " of " << session.lastPlayer + 1 << '\n';
+        for (const StatusRow* row : PlayerRows(*session.save.layout)) {
+            out << LabelOf(*row) << ": " << RowValueText(ReadRowValue(session, *row)) << '\n';
+        }
+    }
+}
+
+void PrintJson(Session& session, const std::vector<int>& players, std::ostream& out) {
+    const Layout& layout = *session.save.layout;
+    out << "{\n"
+        << "  \"file\": " << JsonFileName(session.fileName) << ",\n"
+        << "  \"layout\": \"" << layout.name << "\",\n"
+        << "  \"version\": " << JsonSavegameText(HeaderText(session, FieldId::Version)) << ",\n"
+        << "  \"description\": " << JsonSavegameText(HeaderText(session, FieldId::Description))
+        << ",\n"
+        << "  \"map\": " << NumberJson(ReadNumberField(session, FieldId::Map)) << ",\n"
+        << "  \"episode\": " << NumberJson(ReadNumberField(session, FieldId::Episode)) << ",\n"
+        << "  \"skill\": " << NumberJson(ReadNumberField(session, FieldId::Skill)) << ",\n"
+        << "  \"last-player\": " << session.lastPlayer + 1 << ",\n"
+        << "  \"players\": [";
+    const char* playerSeparator = "\n";
+    for (int player : players) {
+        SelectPlayer(session, player);
+        out << playerSeparator << "    {\n      \"player\": " << player + 1;
+        for (const StatusRow* row : PlayerRows(layout)) {
+            RowValue v = ReadRowValue(session, *row);
+            out << ",\n      \"" << FieldName(*row) << "\": " << RowJson(v);
+            if (row->field == FieldId::Health && layout.hasBodies) {
+                out << ",\n      \"body-health\": " << (v.body ? std::to_string(*v.body) : "null");
+            }
+        }
+        out << "\n    }";
+        playerSeparator = ",\n";
+    }
+    out << "\n  ]\n}\n";
+}
+
+}  // namespace talviron

@@ -1,0 +1,33 @@
+#include "savegame/player_writes.hpp"
+
+namespace talviron {
+namespace {
+
+constexpr std::uint8_t NoArmor = 0;
+constexpr std::uint8_t BlueArmor = 2;
+
+// Armour absorbs damage only with a type; blue armour absorbs half of each hit.
+void GiveArmorType(Savegame& save, PlayerRef player) {
+    auto type = AddressOf(save, FieldId::ArmorType, player);
+    if (!type) return;
+    NumberRead current = ReadField(save.file, *type);
+    if (current.ok && current.value == NoArmor) WriteField(save.file, *type, BlueArmor);
+}
+
+}  // namespace
+
+WriteResult WriteValue(Savegame& save, PlayerRef player, FieldId id, std::uint32_t value) {
+    auto address = AddressOf(save, id, player);
+    if (!address || !WriteField(save.file, *address, value)) return WriteResult::Failed;
+    if (id == FieldId::Armor && value > 0) GiveArmorType(save, player);
+    // The game decides when a player dies by the health of the body, not the
+    // record's, and does not bring them together on loading.
+    if (id == FieldId::Health && save.layout->hasBodies) {
+        auto body = BodyHealthAddress(save, player);
+        if (!body) return WriteResult::BodyNotFound;
+        WriteField(save.file, {address->field, *body}, value);
+    }
+    return WriteResult::Written;
+}
+
+}  // namespace talviron

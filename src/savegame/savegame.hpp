@@ -1,0 +1,51 @@
+#pragma once
+
+// The open savegame and its layout: the questions about the file that the
+// screen, the editors and the scripting options ask — which players are in
+// it, where a player's record and body are, where the records end.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "savegame/fields.hpp"
+#include "savegame/layout.hpp"
+#include "savegame/save_file.hpp"
+
+namespace talviron {
+
+struct Savegame {
+    SaveFile& file;
+    const Layout* layout = &ClassicLayout;
+    bool versionUnrecognised = false;
+};
+
+// Chooses the layout by the file's version text.
+void DetectLayout(Savegame& save);
+
+// Which presence bytes are set.
+using Presence = std::array<bool, MaxPlayers>;
+Presence ReadPresence(Savegame& save);
+
+// A player and the record that holds their values.
+struct PlayerRef {
+    int index = 0;
+    int recordSlot = 0;
+};
+
+// Where only present players have records, player's record is the one after
+// those of the present players before it; otherwise the player index itself.
+PlayerRef PlayerAt(const Layout& layout, const Presence& presence, int player);
+PlayerRef PlayerAt(Savegame& save, int player);
+
+// The field of player (or the header) in the file, if the layout has it.
+std::optional<FieldAddress> AddressOf(const Savegame& save, FieldId id, PlayerRef player = {});
+
+// Where the players' records end: the map data follows.
+std::int64_t RecordsEnd(Savegame& save);
+
+// The file position of the health of player's body, if the layout has
+// bodies and the body is found.
+std::optional<std::int64_t> BodyHealthAddress(Savegame& save, PlayerRef player);
+
+}  // namespace talviron

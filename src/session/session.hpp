@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "savegame/savegame.hpp"
+
+namespace talviron {
+
+// Everything the program keeps between keys. Values on screen are not kept:
+// they are read from the file on every draw.
+struct Session {
+    Savegame save;
+    std::string fileName;
+    PlayerRef current;   // the player shown and edited
+    int lastPlayer = 0;  // the highest index whose presence byte is set
+    // What a yes answer on a timed power writes: the rest of any session.
+    std::uint32_t powerDuration = Max24;
+    // Shown on the next draw, after any failure of the file.
+    std::optional<std::string> notice;
+};
+
+// Detects the layout and selects the first player the save shows.
+void StartSession(Session& session);
+
+// The one place a player is selected.
+void SelectPlayer(Session& session, int player);
+
+// P: the next player of the save, wrapping to the first.
+void NextPlayer(Session& session);
+
+// The player index shown as "Player: N of M".
+inline int CurrentPlayer(const Session& session) {
+    return session.current.index;
+}
+
+}  // namespace talviron
