@@ -498,3 +498,29 @@ game_net_save() {
     fi
     cp "$s1/doomsav0.dsg" "$out"
 }
+
+# The folder of this file, for savewalk.py (the independent savegame reader).
+GAME_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# game_edit_sticks IWAD INFILE OUTFILE HEALTH [ENGINE ARGS, e.g. -complevel 2]
+# Proof that an edit sticks in the current engine: a copy of INFILE gets
+# HEALTH written at player 1's record health and body health (by
+# savewalk.py, which finds both), the engine loads it and re-saves it to
+# OUTFILE, and OUTFILE must hold HEALTH at both places again.  Returns
+# game_resave's status when the engine refuses the edited file, 4 when it
+# re-saved it without the value, 0 when the value stuck.
+game_edit_sticks() {
+    local iwad=$1 in=$2 out=$3 health=$4 edited got rc=0
+    shift 4
+    edited=$(mktemp "$GAME_WORK/edited.XXXXXX")
+    python3 "$GAME_LIB_DIR/savewalk.py" "$in" --set-health "$health" "$edited" >/dev/null ||
+        { game_err "savewalk.py could not edit $in"; return 1; }
+    game_resave "$iwad" "$edited" "$out" "TALVIRON EDIT" "$@" || return $?
+    got=$(python3 "$GAME_LIB_DIR/savewalk.py" "$out" --get-health) ||
+        { game_err "savewalk.py could not read $out"; return 4; }
+    if [ "$got" != "$health $health" ]; then
+        game_err "$GAME_ENGINE: health (record, body) after the re-save: $got, not $health $health"
+        rc=4
+    fi
+    return $rc
+}
