@@ -259,7 +259,7 @@ game_wait_window() {
     deadline=$(( $(_game_now) + GAME_T_WINDOW * 10 ))
     while :; do
         _game_alive "$GAME_PID" || return 1
-        GAME_WIN=$(DISPLAY=$GAME_DISPLAY xdotool search --onlyvisible --pid "$GAME_PID" --name "$GAME_E_TITLE" 2>/dev/null | head -n1 || true)
+        GAME_WIN=$(DISPLAY=$GAME_DISPLAY xdotool search --all --onlyvisible --pid "$GAME_PID" --name "$GAME_E_TITLE" 2>/dev/null | head -n1 || true)
         [ -n "$GAME_WIN" ] && return 0
         if [ "$(_game_now)" -ge "$deadline" ]; then
             game_err "no game window after ${GAME_T_WINDOW}s"; return 1
@@ -274,7 +274,7 @@ game_wait_window() {
 # So the window is looked up again before every key; the newest one wins.
 _game_window() {
     local w
-    w=$(DISPLAY=$GAME_DISPLAY xdotool search --onlyvisible --pid "$GAME_PID" --name "$GAME_E_TITLE" 2>/dev/null | tail -n1 || true)
+    w=$(DISPLAY=$GAME_DISPLAY xdotool search --all --onlyvisible --pid "$GAME_PID" --name "$GAME_E_TITLE" 2>/dev/null | tail -n1 || true)
     [ -n "$w" ] && GAME_WIN=$w
     [ -n "$GAME_WIN" ]
 }
