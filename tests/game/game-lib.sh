@@ -14,6 +14,15 @@
 # Needs: chocolate-doom, freedoom, xvfb, xdotool, setarch (util-linux).
 
 GAME_BIN=${GAME_BIN:-/usr/games/chocolate-doom}
+# Which engine the functions drive: chocolate (the default), crispy, woof or
+# dsda.  Change it with game_use; GAME_BIN above stays Chocolate's binary.
+GAME_CHOCOLATE_BIN=$GAME_BIN
+GAME_CRISPY_BIN=${GAME_CRISPY_BIN:-/usr/games/crispy-doom}
+GAME_WOOF_BIN=${GAME_WOOF_BIN:-/usr/games/woof}
+GAME_DSDA_BIN=${GAME_DSDA_BIN:-/usr/games/dsda-doom}
+# Cheats typed (words, e.g. "iddqd idkfa idbeholdr") in a fresh game right
+# before game_new_save saves it; empty: none.
+GAME_CHEATS=${GAME_CHEATS:-}
 GAME_IWAD1=${GAME_IWAD1:-/usr/share/games/doom/freedoom1.wad}
 GAME_IWAD2=${GAME_IWAD2:-/usr/share/games/doom/freedoom2.wad}
 # Seconds to wait for: Xvfb, the game window, a savegame file to appear.
@@ -39,6 +48,55 @@ GAME_WIN=""
 GAME_PEER_PID=""      # second engine of a netgame (the server)
 GAME_PEER_WRAP_PID=""
 
+# Per-engine facts, set by game_use: the binary, the window title to wait
+# for (an xdotool --name pattern), the savegame file name (printf pattern,
+# %d = slot), the option naming the save folder, and whether -loadgame exists.
+GAME_ENGINE=chocolate
+GAME_E_BIN=$GAME_BIN
+GAME_E_TITLE=' - Chocolate Doom'
+GAME_E_SAVEFMT='doomsav%d.dsg'
+GAME_E_SAVEOPT=-savedir
+GAME_E_LOADGAME=1
+
+# game_use ENGINE: chocolate | crispy | woof | dsda.  "game_use chocolate"
+# (the default) is exactly the behaviour from before the other engines.
+game_use() {
+    case $1 in
+        chocolate) GAME_E_BIN=$GAME_CHOCOLATE_BIN GAME_E_TITLE=' - Chocolate Doom'
+                   GAME_E_SAVEFMT='doomsav%d.dsg' GAME_E_SAVEOPT=-savedir GAME_E_LOADGAME=1 ;;
+        # -savedir DIR: the files go straight into DIR (no <iwad>/ level).
+        crispy)    GAME_E_BIN=$GAME_CRISPY_BIN GAME_E_TITLE=' - Crispy Doom'
+                   GAME_E_SAVEFMT='doomsav%d.dsg' GAME_E_SAVEOPT=-savedir GAME_E_LOADGAME=1 ;;
+        # Woof's window title is "Woof <version>" on the title screen and
+        # in the game.
+        woof)      GAME_E_BIN=$GAME_WOOF_BIN GAME_E_TITLE='^Woof '
+                   GAME_E_SAVEFMT='woofsav%d.dsg' GAME_E_SAVEOPT=-save GAME_E_LOADGAME=1 ;;
+        # DSDA-Doom 0.25.6 has no -loadgame: game_resave loads from the menu.
+        # -save DIR counts only with dsda_organized_saves 0 (the private
+        # config sets it); with the default 1 the files go to
+        # $DOOMDATADIR/dsda_doom_data/<iwad>/ (DOOMDATADIR unset:
+        # ~/.dsda-doom/dsda_doom_data/<iwad>/).
+        dsda)      GAME_E_BIN=$GAME_DSDA_BIN GAME_E_TITLE='^dsda-doom '
+                   GAME_E_SAVEFMT='dsda-doom-savegame%d.dsg' GAME_E_SAVEOPT=-save GAME_E_LOADGAME=0 ;;
+        *) game_err "unknown engine $1"; return 1 ;;
+    esac
+    GAME_ENGINE=$1
+}
+
+# game_save_name SLOT: the current engine's file name for SLOT.
+# shellcheck disable=SC2059
+game_save_name() { printf "$GAME_E_SAVEFMT" "$1"; }
+
+# The engine's options that keep it quiet and windowed.  Chocolate and
+# Crispy ignore options they do not know; DSDA-Doom exits on them.
+_game_engine_opts() {
+    case $GAME_ENGINE in
+        chocolate|crispy) echo "-nosound -nomusic -nomouse -nograbmouse -window -nogui" ;;
+        woof) echo "-nosound -nomusic -nograbmouse -window -nogui" ;;
+        dsda) echo "-nosound -nomusic -nomouse -window" ;;
+    esac
+}
+
 game_log() { [ "$GAME_VERBOSE" = 1 ] && echo "game: $*" >&2; return 0; }
 game_err() { echo "game: $*" >&2; }
 
@@ -50,6 +108,10 @@ _game_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
 # Stop a PID we started: polite TERM first, KILL if it lingers.
 _game_kill() {
     local pid=$1 i
+    # DSDA-Doom takes TERM for a crash and hangs in its report: KILL it.
+    if [ "$GAME_ENGINE" = dsda ] && [ "$pid" = "$GAME_PID" ] && _game_alive "$pid"; then
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
     if _game_alive "$pid"; then
         kill -TERM "$pid" 2>/dev/null || true
         for i in $(seq 1 20); do
@@ -63,7 +125,7 @@ _game_kill() {
 
 _game_check_tools() {
     local t
-    for t in "$GAME_BIN" Xvfb xdotool setarch; do
+    for t in "$GAME_E_BIN" Xvfb xdotool setarch; do
         command -v "$t" >/dev/null 2>&1 || { game_err "missing tool: $t"; return 1; }
     done
     [ -r "$GAME_IWAD1" ] || { game_err "missing IWAD $GAME_IWAD1"; return 1; }
@@ -88,6 +150,34 @@ snd_sfxdevice 0
 snd_musicdevice 0
 use_mouse 0
 use_joystick 0
+EOF
+    # Crispy Doom: the same keys, in its own folder.
+    local crispy=$1/.local/share/crispy-doom
+    mkdir -p "$crispy"
+    cp "$cfgdir/chocolate-doom.cfg" "$crispy/crispy-doom.cfg"
+    cp "$cfgdir/default.cfg" "$crispy/default.cfg"
+    # Woof: its preferences folder is $XDG_DATA_HOME/woof; no melt, no
+    # ENDOOM.
+    mkdir -p "$1/.local/share/woof"
+    cat >"$1/.local/share/woof/woof.cfg" <<'EOF'
+show_endoom 0
+screen_melt 0
+use_vsync 0
+window_width 320
+window_height 240
+EOF
+    # DSDA-Doom: ~/.dsda-doom; no wipe, no ENDOOM, windowed, saves into the
+    # -save folder (not the organised one).
+    mkdir -p "$1/.dsda-doom"
+    cat >"$1/.dsda-doom/dsda-doom.cfg" <<'EOF'
+use_fullscreen 0
+desired_fullscreen 0
+render_wipescreen 0
+render_vsync 0
+ansi_endoom 0
+dsda_skip_quit_prompt 1
+dsda_organized_saves 0
+use_mouse 0
 EOF
 }
 
@@ -146,9 +236,9 @@ game_launch() {
         HOME=$GAME_WORK/home XDG_DATA_HOME=$GAME_WORK/home/.local/share \
             DISPLAY=$GAME_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
             sh -c 'echo "$$" >"$0.tmp" && mv "$0.tmp" "$0" && exec "$@"' "$run/engine.pid" \
-            setarch "$(uname -m)" -R "$GAME_BIN" -iwad "$iwad" \
-            -nosound -nomusic -nomouse -nograbmouse -window -nogui \
-            -savedir "$savedir" "$@" </dev/null >"$run/engine.out" 2>"$run/engine.err" || rc=$?
+            setarch "$(uname -m)" -R "$GAME_E_BIN" -iwad "$iwad" \
+            $(_game_engine_opts) \
+            "$GAME_E_SAVEOPT" "$savedir" "$@" </dev/null >"$run/engine.out" 2>"$run/engine.err" || rc=$?
         echo "$rc" >"$run/engine.rc"
     ) 2>>"$run/engine.err" &
     GAME_WRAP_PID=$!
@@ -169,7 +259,7 @@ game_wait_window() {
     deadline=$(( $(_game_now) + GAME_T_WINDOW * 10 ))
     while :; do
         _game_alive "$GAME_PID" || return 1
-        GAME_WIN=$(DISPLAY=$GAME_DISPLAY xdotool search --onlyvisible --pid "$GAME_PID" --name ' - Chocolate Doom' 2>/dev/null | head -n1 || true)
+        GAME_WIN=$(DISPLAY=$GAME_DISPLAY xdotool search --all --onlyvisible --pid "$GAME_PID" --name "$GAME_E_TITLE" 2>/dev/null | head -n1 || true)
         [ -n "$GAME_WIN" ] && return 0
         if [ "$(_game_now)" -ge "$deadline" ]; then
             game_err "no game window after ${GAME_T_WINDOW}s"; return 1
@@ -184,7 +274,7 @@ game_wait_window() {
 # So the window is looked up again before every key; the newest one wins.
 _game_window() {
     local w
-    w=$(DISPLAY=$GAME_DISPLAY xdotool search --onlyvisible --pid "$GAME_PID" --name ' - Chocolate Doom' 2>/dev/null | tail -n1 || true)
+    w=$(DISPLAY=$GAME_DISPLAY xdotool search --all --onlyvisible --pid "$GAME_PID" --name "$GAME_E_TITLE" 2>/dev/null | tail -n1 || true)
     [ -n "$w" ] && GAME_WIN=$w
     [ -n "$GAME_WIN" ]
 }
@@ -225,6 +315,24 @@ game_wait_file() {
         [ "$(_game_now)" -ge "$deadline" ] && return 3
         sleep 0.1
     done
+    [ "$GAME_ENGINE" = chocolate ] && return 0
+    # The other engines may write the file in place: wait for its size to
+    # stay the same over two polls.
+    local a b
+    a=$(stat -c %s "$file")
+    while :; do
+        sleep 0.2
+        b=$(stat -c %s "$file")
+        [ "$a" = "$b" ] && return 0
+        a=$b
+        [ "$(_game_now)" -ge "$deadline" ] && return 3
+    done
+}
+
+# game_type_cheats "WORD...": type each cheat in the game, a pause after each.
+game_type_cheats() {
+    local c
+    for c in $1; do _game_type "$c" || return 1; done
 }
 
 # game_stop: stop the engine if it still runs.  Returns the engine's own exit
@@ -264,11 +372,12 @@ game_errors() {
 }
 
 # game_new_save IWAD OUTFILE DESCRIPTION [ENGINE ARGS, e.g. -warp 1 1]
-# Starts a new game (skill 3, or GAME_SKILL), saves it to slot 0 and copies
-# the file to OUTFILE.
+# Starts a new game (skill 3, or GAME_SKILL), types GAME_CHEATS if set,
+# saves it to slot 0 and copies the file to OUTFILE.
 game_new_save() {
-    local iwad=$1 out=$2 desc=$3 save rc=0
+    local iwad=$1 out=$2 desc=$3 save rc=0 name
     shift 3
+    name=$(game_save_name 0)
     save=$(mktemp -d "$GAME_WORK/save.XXXXXX")
     game_launch "$iwad" "$save" -skill "${GAME_SKILL:-3}" "$@" || return 1
     if ! game_wait_window; then
@@ -277,42 +386,67 @@ game_new_save() {
         return 1
     fi
     sleep "$GAME_KEY_SETTLE"
-    game_save_slot 0 "$desc" && game_wait_file "$save/doomsav0.dsg" || rc=$?
+    if [ -n "$GAME_CHEATS" ]; then game_type_cheats "$GAME_CHEATS" || rc=1; fi
+    [ $rc -ne 0 ] || { game_save_slot 0 "$desc" && game_wait_file "$save/$name"; } || rc=$?
     game_stop || true
     if [ $rc -ne 0 ]; then
-        game_err "no savegame produced (rc $rc):"; game_errors >&2
+        game_err "no savegame produced by $GAME_ENGINE (rc $rc):"; game_errors >&2
         return 1
     fi
-    cp "$save/doomsav0.dsg" "$out"
+    cp "$save/$name" "$out"
 }
 
-# game_resave IWAD INFILE OUTFILE DESCRIPTION
-# Loads INFILE in the engine (as slot 0, via -loadgame 0) and saves the
-# loaded game to slot 1, copied to OUTFILE.  Return status:
+# Seconds between choosing the slot in DSDA-Doom's load menu and the save
+# menu: the load happens on the next tic, so a little is plenty.
+GAME_LOAD_SETTLE=${GAME_LOAD_SETTLE:-0.5}
+
+# game_resave IWAD INFILE OUTFILE DESCRIPTION [ENGINE ARGS, e.g. -complevel 2]
+# Loads INFILE in the engine (as slot 0: -loadgame 0, or for DSDA-Doom the
+# load menu: F3, Return) and saves the loaded game to slot 1, copied to
+# OUTFILE.  Return status:
 #   0  loaded and re-saved
-#   2  engine exited: it rejected the file ("Bad savegame", a crash...)
-#   3  engine kept running but did not save the loaded game (it ignored it)
+#   2  engine exited or reported an error: it rejected the file ("Bad
+#      savegame", a crash...)
+#   3  engine kept running but did not save the loaded game (it ignored it,
+#      or refused it with a message on the screen only)
 #   1  anything else (tools, start-up timeouts)
 # On 2 and 3 the engine's messages go to stderr; GAME_RUN keeps the logs.
+# DSDA-Doom starts on its title screen: a file it refuses leaves no game to
+# save, so a refusal cannot pass for a re-save.
 game_resave() {
-    local iwad=$1 in=$2 out=$3 desc=$4 save rc=0 erc=0
+    local iwad=$1 in=$2 out=$3 desc=$4 save rc=0 erc=0 n0 n1
+    shift 4
+    n0=$(game_save_name 0)
+    n1=$(game_save_name 1)
     save=$(mktemp -d "$GAME_WORK/save.XXXXXX")
-    cp "$in" "$save/doomsav0.dsg"
-    game_launch "$iwad" "$save" -loadgame 0 || return 1
-    # The file is read on the first game tic, just after the window appears.
+    cp "$in" "$save/$n0"
+    if [ "$GAME_E_LOADGAME" = 1 ]; then
+        game_launch "$iwad" "$save" -loadgame 0 "$@" || return 1
+    else
+        game_launch "$iwad" "$save" "$@" || return 1
+    fi
+    # With -loadgame the file is read on the first game tic, just after the
+    # window appears.
     if game_wait_window; then
         sleep "$GAME_KEY_SETTLE"
-        game_save_slot 1 "$desc" && game_wait_file "$save/doomsav1.dsg" || rc=$?
+        if [ "$GAME_E_LOADGAME" = 0 ]; then
+            { _game_key F3 && _game_key Return && sleep "$GAME_LOAD_SETTLE"; } || rc=2
+        fi
+        [ $rc -ne 0 ] || { game_save_slot 1 "$desc" && game_wait_file "$save/$n1"; } || rc=$?
     else
         rc=2
     fi
     if [ $rc -ne 0 ] && ! _game_alive "$GAME_PID"; then rc=2; fi
     game_stop || erc=$?
+    local said=0
+    if [ $rc = 3 ] && game_errors | grep -q -i -E 'error|crash|bad savegame|incompatible|unrecogni'; then
+        rc=2 said=1
+    fi
     case $rc in
-        0) cp "$save/doomsav1.dsg" "$out" ;;
-        2) if [ "$erc" = 0 ]; then return 1; fi
-           game_err "engine rejected $in (exit status $erc):"; game_errors >&2 ;;
-        *) rc=3; game_err "engine did not re-save $in (ignored it?):"; game_errors >&2 ;;
+        0) cp "$save/$n1" "$out" ;;
+        2) if [ "$erc" = 0 ] && [ $said = 0 ]; then return 1; fi
+           game_err "$GAME_ENGINE rejected $in (exit status $erc):"; game_errors >&2 ;;
+        *) rc=3; game_err "$GAME_ENGINE did not re-save $in (ignored it?):"; game_errors >&2 ;;
     esac
     return $rc
 }
@@ -363,4 +497,30 @@ game_net_save() {
         return 1
     fi
     cp "$s1/doomsav0.dsg" "$out"
+}
+
+# The folder of this file, for savewalk.py (the independent savegame reader).
+GAME_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# game_edit_sticks IWAD INFILE OUTFILE HEALTH [ENGINE ARGS, e.g. -complevel 2]
+# Proof that an edit sticks in the current engine: a copy of INFILE gets
+# HEALTH written at player 1's record health and body health (by
+# savewalk.py, which finds both), the engine loads it and re-saves it to
+# OUTFILE, and OUTFILE must hold HEALTH at both places again.  Returns
+# game_resave's status when the engine refuses the edited file, 4 when it
+# re-saved it without the value, 0 when the value stuck.
+game_edit_sticks() {
+    local iwad=$1 in=$2 out=$3 health=$4 edited got rc=0
+    shift 4
+    edited=$(mktemp "$GAME_WORK/edited.XXXXXX")
+    python3 "$GAME_LIB_DIR/savewalk.py" "$in" --set-health "$health" "$edited" >/dev/null ||
+        { game_err "savewalk.py could not edit $in"; return 1; }
+    game_resave "$iwad" "$edited" "$out" "TALVIRON EDIT" "$@" || return $?
+    got=$(python3 "$GAME_LIB_DIR/savewalk.py" "$out" --get-health) ||
+        { game_err "savewalk.py could not read $out"; return 4; }
+    if [ "$got" != "$health $health" ]; then
+        game_err "$GAME_ENGINE: health (record, body) after the re-save: $got, not $health $health"
+        rc=4
+    fi
+    return $rc
 }

@@ -1,0 +1,382 @@
+#!/usr/bin/env python3
+"""A small reader of DOOM savegames, independent of talviron's own code, used
+to confirm the byte offsets of the fixtures the real engines made.
+
+It walks header -> player records, then finds each player's map object
+(the body) by scanning the thinker area for radius 16.0 (0x100000),
+type 0 and player == N (the last such object wins, as in the engines: a
+"voodoo doll" is an earlier one), and the end marker and what follows it.
+
+  savewalk.py FILE                  print every field with its offset
+  savewalk.py FILE --expect fresh   also check a fresh start's values
+  savewalk.py FILE --expect cheats  ... or the values after
+                                    iddqd idkfa idbeholdr idbeholda idbeholdl
+  savewalk.py FILE --set-health N OUT   write a copy with health N in the
+                                    record and the body of player 1
+  savewalk.py FILE --get-health     print "RECORD BODY" health of player 1
+
+Exit status 0 when the walk (and the expectations) hold, 1 otherwise.
+"""
+import struct
+import sys
+
+RADIUS16 = 0x100000
+
+
+def u8(d, o):
+    return d[o]
+
+
+def s32(d, o):
+    return struct.unpack_from('<i', d, o)[0]
+
+
+def u32(d, o):
+    return struct.unpack_from('<I', d, o)[0]
+
+
+def align4(o):
+    return (o + 3) & ~3
+
+
+# Field offsets inside a player record, per family.
+# powers: invulnerability, strength, invisibility, ironfeet, allmap, infrared
+# cards: blue card, yellow card, red card, blue skull, yellow skull, red skull
+# weapons: fist, pistol, shotgun, chaingun, missile, plasma, bfg, chainsaw, ssg
+# ammo: clip, shell, cell, misl
+REC = {
+    'vanilla': dict(size=280, health=32, armor=36, armortype=40, powers=44,
+                    cards=68, backpack=92, ready=112, owned=120, ammo=156,
+                    maxammo=172, cheats=196, kills=204),
+    'dsda': dict(size=792, health=40, armor=44, armortype=60, powers=64,
+                 cards=112, backpack=156, ready=192, owned=200, ammo=236,
+                 maxammo=260, cheats=292, kills=300),
+    'woof': dict(size=308, health=40, armor=44, armortype=48, powers=52,
+                 cards=76, backpack=100, ready=120, owned=128, ammo=164,
+                 maxammo=180, cheats=204, kills=212),
+}
+# Map object: offsets from the start of the object (after the class byte and
+# any padding), the class byte, whether the object is 4-aligned, and the
+# width of the player field.
+MOBJ = {
+    'vanilla': dict(x=12, y=16, z=20, angle=32, radius=64, type=88,
+                    flags=104, health=108, player=132, pw=4, cls=1, align=True),
+    'dsda': dict(x=48, y=52, z=56, angle=80, radius=132, type=156,
+                 flags=184, health=196, player=224, pw=8, cls=0, align=False),
+    'woof': dict(x=24, y=28, z=32, angle=44, radius=80, type=104,
+                 flags=120, health=132, player=156, pw=4, cls=1, align=True),
+}
+# Bytes of game options (G_WriteOptions) per family and complevel byte.
+OPTIONS = {('dsda', 21): 46, ('dsda', 2): 64, ('woof', 221): 46, ('woof', 109): 64}
+
+
+class Bad(Exception):
+    pass
+
+
+def parse(d):
+    info = {'size': len(d), 'description': d[:24].split(b'\0')[0].decode('latin-1')}
+    ver = d[24:40]
+    if ver.startswith(b'version '):
+        fam = 'vanilla'
+        info['version_text'] = ver.split(b'\0')[0].decode()
+        info['skill'], info['episode'], info['map'] = d[40], d[41], d[42]
+        pig = list(d[43:47])
+        info['leveltime'] = (d[47] << 16) | (d[48] << 8) | d[49]
+        info['leveltime_at'] = 47
+        o = 50
+        recs = []
+        for i, p in enumerate(pig):
+            if p:
+                o = align4(o)
+                recs.append((i, o))
+                o += REC[fam]['size']
+        info['records_end'] = o
+    elif ver.startswith(b'Woof '):
+        fam = 'woof'
+        info['version_text'] = ver.split(b'\0')[0].decode()
+        info['complevel'], info['compatibility'] = d[40], d[41]
+        info['skill'], info['episode'], info['map'] = d[42], d[43], d[44]
+        info['checksum'] = d[45:53].hex()
+        n = d.index(b'\0', 53)
+        info['wads'] = d[53:n].decode('latin-1').split('\n')[:-1]
+        o = n + 1
+        pig = list(d[o:o + 32])
+        info['playeringame_at'] = o
+        o += 32
+        info['idmusnum'] = d[o]
+        o += 1
+        info['options_at'] = o
+        o += OPTIONS[(fam, info['complevel'])]
+        info['leveltime'] = s32(d, o)
+        info['leveltime_at'] = o
+        o += 4
+        info['basetic'] = d[o]
+        o += 1
+        recs = []
+        for i, p in enumerate(pig):
+            if p:
+                o = align4(o)
+                recs.append((i, o))
+                o += REC[fam]['size']
+        info['records_end'] = o
+    elif u32(d, 24) == 1:
+        fam = 'dsda'
+        info['saveversion'] = u32(d, 24)
+        info['checksum'] = d[28:36].hex()
+        n = d.index(b'\0', 36)
+        info['wads'] = d[36:n].decode('latin-1').split('\n')[:-1]
+        o = n + 1
+        info['complevel_at'] = o
+        info['complevel'] = d[o]
+        info['skill'], info['episode'], info['map'] = d[o + 1], d[o + 2], d[o + 3]
+        o += 4
+        pig = list(d[o:o + 32])
+        info['playeringame_at'] = o
+        o += 32
+        info['idmusnum'] = d[o]
+        o += 1
+        info['options_at'] = o
+        o += OPTIONS[(fam, info['complevel'])]
+        info['leveltime'] = s32(d, o)
+        info['leveltime_at'] = o
+        info['totalleveltimes'] = s32(d, o + 4)
+        info['logictic'] = s32(d, o + 8)
+        o += 12
+        recs = []
+        for i, p in enumerate(pig):
+            if p:
+                recs.append((i, o))
+                o += REC[fam]['size']
+        info['records_end'] = o
+    else:
+        raise Bad('unknown header')
+    info['family'] = fam
+    info['playeringame'] = [i for i, p in enumerate(pig) if p]
+    info['records'] = recs
+    return info
+
+
+def find_bodies(d, info, player):
+    """Every map object naming PLAYER (1-based), in file order: (start, class byte offset)."""
+    fam = info['family']
+    m = MOBJ[fam]
+    out = []
+    start = info['records_end']
+    step = 4 if m['align'] else 1
+    o = align4(start) if m['align'] else start
+    end = len(d) - m['player'] - m['pw']
+    while o < end:
+        if (u32(d, o + m['radius']) == RADIUS16 and u32(d, o + m['type']) == 0
+                and (u32(d, o + m['player']) if m['pw'] == 4 else struct.unpack_from('<Q', d, o + m['player'])[0]) == player):
+            # The class byte: right before (DSDA), or before the padding.
+            if m['align']:
+                c = o - 1
+                while c > o - 4 and d[c] == 0:
+                    c -= 1
+            else:
+                c = o - 1
+            if d[c] == m['cls']:
+                out.append((o, c))
+        o += step
+    return out
+
+
+def end_marker(d, info):
+    fam = info['family']
+    if fam == 'vanilla':
+        if d[-1] == 0x1d:
+            return len(d) - 1, b''
+        # Crispy: a 0x1d followed by a line starting "crispy-doom".
+        i = d.rfind(b'\x1dcrispy-doom')
+        if i < 0:
+            raise Bad('no end marker')
+        return i, d[i + 1:]
+    if fam == 'dsda':
+        if d[-1] != 0xe6:
+            raise Bad('DSDA file not ending with 0xe6')
+        return len(d) - 1, b''
+    i = d.rfind(b'WOOF_SNAPSHOT\0')
+    if i < 0:
+        if d[-1] == 0xe6:
+            return len(d) - 1, b''
+        raise Bad('no Woof end marker')
+    mk = i - 4 - 8 - 4 - 1
+    if d[mk] != 0xe6:
+        raise Bad('no 0xe6 before the Woof trailer (at %d: %#x)' % (mk, d[mk]))
+    return mk, d[mk + 1:]
+
+
+NAMES = dict(
+    powers=['invulnerability', 'strength', 'invisibility', 'ironfeet', 'allmap', 'infrared'],
+    cards=['bluecard', 'yellowcard', 'redcard', 'blueskull', 'yellowskull', 'redskull'],
+    owned=['fist', 'pistol', 'shotgun', 'chaingun', 'missile', 'plasma', 'bfg', 'chainsaw', 'supershotgun'],
+    ammo=['clip', 'shell', 'cell', 'misl'],
+)
+
+
+def record_fields(d, fam, base):
+    r = REC[fam]
+    f = {}
+    for k in ('health', 'armor', 'armortype', 'backpack', 'ready', 'cheats', 'kills'):
+        f[k] = (base + r[k], s32(d, base + r[k]))
+    for grp in ('powers', 'cards', 'owned', 'ammo'):
+        for i, n in enumerate(NAMES[grp]):
+            f[grp[:-1] if grp != 'ammo' else 'ammo'] = None
+            o = base + r[grp] + 4 * i
+            f['%s.%s' % (grp, n)] = (o, s32(d, o))
+    for k in [k for k in f if f[k] is None]:
+        del f[k]
+    for i, n in enumerate(NAMES['ammo']):
+        o = base + r['maxammo'] + 4 * i
+        f['maxammo.%s' % n] = (o, s32(d, o))
+    return f
+
+
+def body_fields(d, fam, o):
+    m = MOBJ[fam]
+    f = {}
+    for k in ('x', 'y', 'z', 'angle', 'radius', 'type', 'flags', 'health'):
+        f[k] = (o + m[k], s32(d, o + m[k]) if k != 'angle' and k != 'flags' else u32(d, o + m[k]))
+    f['player'] = (o + m['player'], u32(d, o + m['player']))
+    return f
+
+
+def walk(path):
+    d = open(path, 'rb').read()
+    info = parse(d)
+    fam = info['family']
+    players = []
+    for idx, base in info['records']:
+        rec = record_fields(d, fam, base)
+        bodies = find_bodies(d, info, idx + 1)
+        players.append(dict(index=idx, record=base, fields=rec, bodies=bodies,
+                            body=body_fields(d, fam, bodies[-1][0]) if bodies else None))
+    mk, trailer = end_marker(d, info)
+    info['end_marker'] = mk
+    info['trailer'] = trailer
+    return d, info, players
+
+
+def check(info, players, mode):
+    """Expectations of a fresh start (MAP01 from -warp) or of the cheats."""
+    errs = []
+    p = players[0]
+    f = {k: v[1] for k, v in p['fields'].items()}
+    b = {k: v[1] for k, v in p['body'].items()} if p['body'] else None
+
+    def want(name, got, exp):
+        if got != exp:
+            errs.append('%s = %r, not %r' % (name, got, exp))
+    if b is None:
+        errs.append('no body found')
+        return errs
+    want('body radius', b['radius'], RADIUS16)
+    want('body type', b['type'], 0)
+    want('body health = record health', b['health'], f['health'])
+    want('health', f['health'], 100)
+    if mode == 'fresh':
+        want('armor', f['armor'], 0)
+        want('armortype', f['armortype'], 0)
+        want('ready weapon (pistol)', f['ready'], 1)
+        want('fist', f['owned.fist'], 1)
+        want('pistol', f['owned.pistol'], 1)
+        for n in NAMES['owned'][2:]:
+            want(n, f['owned.' + n], 0)
+        want('clip', f['ammo.clip'], 50)
+        want('maxammo', [f['maxammo.' + n] for n in NAMES['ammo']], [200, 50, 300, 50])
+        for n in NAMES['cards']:
+            want(n, f['cards.' + n], 0)
+        for n in NAMES['powers']:
+            want(n, f['powers.' + n], 0)
+        want('cheats', f['cheats'], 0)
+        want('backpack', f['backpack'], 0)
+    elif mode == 'cheats':
+        want('armor', f['armor'], 200)
+        want('armortype', f['armortype'], 2)
+        for n in NAMES['owned']:
+            want(n, f['owned.' + n], 1)
+        for n in NAMES['cards']:
+            want(n, f['cards.' + n], 1)
+        for n in NAMES['ammo']:
+            want('ammo %s = max' % n, f['ammo.' + n], f['maxammo.' + n])
+        mx = [f['maxammo.' + n] for n in NAMES['ammo']]
+        if mx not in ([200, 50, 300, 50], [400, 100, 600, 100]):
+            errs.append('maxammo %r' % mx)
+        want('backpack (1 when the max ammo is doubled)', f['backpack'], 1 if mx[0] == 400 else 0)
+        want('cheats & 2 (god mode)', f['cheats'] & 2, 2)
+        for n in ('invulnerability', 'strength', 'invisibility'):
+            want(n, f['powers.' + n], 0)
+        for n in ('ironfeet', 'infrared'):
+            v = f['powers.' + n]
+            if not (v == -1 or 0 < v <= {'ironfeet': 2100, 'infrared': 4200}[n]):
+                errs.append('%s = %d' % (n, v))
+        if f['powers.allmap'] not in (1, -1):
+            errs.append('allmap = %d' % f['powers.allmap'])
+    return errs
+
+
+def main(argv):
+    path = argv[1]
+    d, info, players = walk(path)
+    if '--get-health' in argv:
+        p = players[0]
+        print(p['fields']['health'][1], p['body']['health'][1])
+        return 0
+    if '--set-health' in argv:
+        i = argv.index('--set-health')
+        n, out = int(argv[i + 1]), argv[i + 2]
+        p = players[0]
+        b = bytearray(d)
+        struct.pack_into('<i', b, p['fields']['health'][0], n)
+        struct.pack_into('<i', b, p['body']['health'][0], n)
+        open(out, 'wb').write(b)
+        print('health %d written at %d (record) and %d (body)' % (n, p['fields']['health'][0], p['body']['health'][0]))
+        return 0
+    print('file %s: %d bytes, family %s' % (path, info['size'], info['family']))
+    for k in ('description', 'version_text', 'saveversion', 'complevel_at', 'complevel', 'compatibility',
+              'checksum', 'wads', 'skill', 'episode', 'map', 'playeringame', 'playeringame_at', 'idmusnum',
+              'options_at', 'leveltime_at', 'leveltime', 'totalleveltimes', 'logictic', 'basetic', 'records_end'):
+        if k in info:
+            print('  %-16s %r' % (k, info[k]))
+    for p in players:
+        print('  player %d: record at %d' % (p['index'] + 1, p['record']))
+        for k, (o, v) in p['fields'].items():
+            print('    %-22s @%-6d %d' % (k, o, v))
+        print('    map objects naming player %d (start, class byte at): %r' % (p['index'] + 1, p['bodies']))
+        if p['body']:
+            print('    body (the last one) at %d:' % p['bodies'][-1][0])
+            for k, (o, v) in p['body'].items():
+                extra = ''
+                if k in ('x', 'y', 'z', 'radius'):
+                    extra = ' (%g)' % (v / 65536.0)
+                if k == 'angle':
+                    extra = ' (%#010x, %.1f deg)' % (v, v * 360.0 / 2**32)
+                if k == 'flags':
+                    extra = ' (%#x)' % v
+                print('      %-8s @%-6d %d%s' % (k, o, v, extra))
+    t = info['trailer']
+    print('  end marker at %d (%#04x); %d bytes after it' % (info['end_marker'], d[info['end_marker']], len(t)))
+    if t:
+        if info['family'] == 'woof':
+            print('    totalleveltimes %d, musinfo %r, extrakills %d, then %r + %d bytes' % (
+                s32(t, 0), t[4:12], s32(t, 12), t[16:30], len(t) - 30))
+        else:
+            print('    ' + repr(t.decode('latin-1')))
+    rc = 0
+    if '--expect' in argv:
+        mode = argv[argv.index('--expect') + 1]
+        errs = check(info, players, mode)
+        for e in errs:
+            print('  CHECK FAILED: ' + e)
+        print('  expectations (%s): %s' % (mode, 'hold' if not errs else '%d failed' % len(errs)))
+        rc = 1 if errs else 0
+    return rc
+
+
+if __name__ == '__main__':
+    try:
+        sys.exit(main(sys.argv))
+    except Bad as e:
+        print('savewalk: %s: %s' % (sys.argv[1], e), file=sys.stderr)
+        sys.exit(1)
