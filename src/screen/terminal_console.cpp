@@ -301,6 +301,12 @@ void TerminalConsole::Delay(int milliseconds) {
 }
 
 void TerminalConsole::TakeSignals() {
+    // Signals that came while keys kept arriving (no wait to let them in).
+    sigset_t pending;
+    if (signalsInstalled && sigpending(&pending) == 0) {
+        sigandset(&pending, &pending, &handledSignals);
+        if (!sigisemptyset(&pending)) WaitWithSignals(nullptr, 0, 0);
+    }
     std::uint64_t arrived = arrivedSignals.exchange(0);
     for (int signal = 1; arrived != 0; ++signal, arrived >>= 1) {
         if (arrived & 1) HandleSignal(signal);
