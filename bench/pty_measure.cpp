@@ -6,6 +6,7 @@
 //
 //   pty_measure measure TALVIRON SAVE [HEXEDIT]   the table of BENCHMARKS.md
 //   pty_measure run KEYS -- COMMAND ARGS...       send keys, print the bytes
+//   pty_measure startup RUNS TALVIRON SAVE HEXEDIT start-up time and memory, side by side
 //
 // KEYS are written as for the in-memory console: {Down} {Esc} {Enter}.
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -338,6 +340,67 @@ int Measure(const std::string& talviron, const std::string& save, const std::str
     return 0;
 }
 
+// Private_Dirty of a running process in kB (from /proc/PID/smaps_rollup).
+long PrivateDirtyKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string name;
+    long kb = -1;
+    while (in >> name) {
+        if (name == "Private_Dirty:" && in >> kb) return kb;
+        in.ignore(1 << 20, '\n');
+    }
+    return kb;
+}
+
+struct Startup {
+    std::vector<double> ms;
+    std::vector<double> dirtyKb;
+};
+
+// One start: the time from the fork to the last byte of the first paint,
+// and the private dirty memory once the program waits for its first key.
+void StartOnce(const std::vector<std::string>& command, const std::string& quitKey, Startup& into) {
+    Clock::time_point start = Clock::now();
+    Child child = Spawn(command);
+    Answer paint = Collect(child, start);
+    into.ms.push_back(paint.ms);
+    into.dirtyKb.push_back(static_cast<double>(PrivateDirtyKb(child.pid)));
+    if (quitKey.empty()) {
+        kill(child.pid, SIGTERM);
+    } else if (write(child.fd, quitKey.data(), quitKey.size()) < 0) {
+        std::perror("write");
+    }
+    Finish(child);
+}
+
+// Both programs started in turn, RUNS times each, so that the machine's
+// load falls on both alike.
+int MeasureStartup(int runs, const std::string& talviron, const std::string& save,
+                   const std::string& hexedit) {
+    std::string copy = save + ".startup";
+    std::filesystem::copy_file(save, copy, std::filesystem::copy_options::overwrite_existing);
+    Startup ours, theirs;
+    for (int i = 0; i < runs; ++i) {
+        StartOnce({talviron, copy}, "Q", ours);
+        StartOnce({hexedit, copy}, "", theirs);
+    }
+    std::filesystem::remove(copy);
+    std::printf("| %-10s | %8s | %8s | %8s | %16s |\n", "program", "p10 ms", "p50 ms", "p90 ms",
+                "Private_Dirty kB");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(12, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(18, '-').c_str());
+    for (auto [name, s] : {std::pair{"talviron", &ours}, std::pair{"hexedit", &theirs}}) {
+        std::printf("| %-10s | %8.2f | %8.2f | %8.2f | %16.0f |\n", name, Percentile(s->ms, 0.1),
+                    Percentile(s->ms, 0.5), Percentile(s->ms, 0.9), Percentile(s->dirtyKb, 0.5));
+    }
+    std::printf("\nstart-up time ratio talviron/hexedit (p50): %.2f\n",
+                Percentile(ours.ms, 0.5) / Percentile(theirs.ms, 0.5));
+    std::printf("Private_Dirty ratio talviron/hexedit (p50): %.2f\n",
+                Percentile(ours.dirtyKb, 0.5) / Percentile(theirs.dirtyKb, 0.5));
+    return 0;
+}
+
 // Sends the keys, each once the program is quiet, then waits for its end.
 int RunKeys(const std::string& script, const std::vector<std::string>& command) {
     Child child = Spawn(command);
@@ -355,11 +418,15 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[0] == "measure") {
         return Measure(args[1], args[2], args.size() > 3 ? args[3] : "");
     }
+    if (args.size() == 5 && args[0] == "startup") {
+        return MeasureStartup(std::max(1, std::atoi(args[1].c_str())), args[2], args[3], args[4]);
+    }
     if (args.size() >= 4 && args[0] == "run" && args[2] == "--") {
         return RunKeys(args[1], std::vector<std::string>(args.begin() + 3, args.end()));
     }
     std::fprintf(stderr,
                  "usage: pty_measure measure TALVIRON SAVE [HEXEDIT]\n"
-                 "       pty_measure run KEYS -- COMMAND ARGS...\n");
+                 "       pty_measure run KEYS -- COMMAND ARGS...\n"
+                 "       pty_measure startup RUNS TALVIRON SAVE HEXEDIT\n");
     return 2;
 }

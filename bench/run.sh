@@ -22,10 +22,24 @@ echo
 (cd "$work" && "$build/editor_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null)
 echo
 
+# A freshly linked binary's pages are dirty in the page cache until written
+# back, and smaps counts them as Private_Dirty of every process mapping them.
+sync "$talviron"
+
 echo "## Through an 80x50 pseudo-terminal"
 echo
 hexedit=$(command -v hexedit || true)
 "$build/pty_measure" measure "$talviron" "$fixture" $hexedit
+echo
+
+echo "## Start-up beside hexedit (40 starts each, in turn)"
+echo
+if [ -n "$hexedit" ]; then
+    cp "$fixture" "$work/startup.dsg"
+    "$build/pty_measure" startup 40 "$talviron" "$work/startup.dsg" "$hexedit"
+else
+    echo "(hexedit is not installed: apt-get install hexedit)"
+fi
 echo
 
 echo "## System calls of one status-screen redraw (strace -c -f)"

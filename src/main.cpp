@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,6 +12,9 @@
 
 int main(int argc, char** argv) {
     using namespace talviron;
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG and
+    // is reported as any failed write, instead of killing the program.
+    signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     ProgramOptions options;
     options.bannerMs = BannerPauseMs(std::getenv("TALVIRON_BANNER_MS"));

@@ -63,7 +63,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
                 break;
             case ProgramEnd::Why::Break:
                 console.SetMode(DisplayMode::Exit);
-                console.WriteLine("^C");
+                console.WriteLine(end.breakShown ? "" : "^C");
                 return exit_status::Break;
             case ProgramEnd::Why::Signal:
                 console.SetMode(DisplayMode::Exit);

@@ -54,6 +54,7 @@ struct ProgramEnd {
     enum class Why { Quit, Break, Signal };
     Why why;
     int signal = 0;
+    bool breakShown = false;  // the terminal has shown the Ctrl-C as ^C itself
 };
 
 // Raised when the full screen cannot begin (no terminal).

@@ -9,81 +9,125 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "screen/glyphs.hpp"
+#include "screen/key_decoder.hpp"
 
 namespace talviron {
 namespace {
 
-// Signals are turned into bytes on a pipe, read where the program waits, so
-// that nothing but a write(2) happens inside a handler.
-int signalPipe[2] = {-1, -1};
+// A handler only notes the signal; the program acts on it where it waits
+// for a key or sleeps. The signals are blocked everywhere else and let in
+// only by ppoll, so a command's writes are never cut half way, and no
+// descriptor is needed (a pipe could not be had under a low ulimit -n).
+std::atomic<std::uint64_t> arrivedSignals{0};
+std::atomic<bool> breakFromTerminal{false};  // the last SIGINT came from the tty driver
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
-void OnSignal(int signal) {
-    int saved = errno;
-    auto byte = static_cast<unsigned char>(signal);
-    [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
-    errno = saved;
+void OnSignal(int signal, siginfo_t* info, void*) {
+    if (signal == SIGINT) breakFromTerminal = info != nullptr && info->si_code == SI_KERNEL;
+    arrivedSignals.fetch_or(std::uint64_t{1} << (signal - 1));
 }
 
-constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+// Every signal whose default ends the program, and those the full screen
+// answers itself. The faults (SIGSEGV and the like) cannot wait for a key
+// wait and keep their default; SIGXFSZ is ignored from main().
+constexpr int ProgramSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,   SIGPIPE,
+                                  SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF,
+                                  SIGIO,   SIGPWR,  SIGWINCH,  SIGTSTP, SIGCONT};
 
-void InstallHandler(int signal, void (*handler)(int)) {
+sigset_t handledSignals;  // blocked outside the waits
+sigset_t waitMask;        // the mask during the waits: the handled ones let in
+bool signalsInstalled = false;
+
+void InstallHandler(int signal, void (*handler)(int, siginfo_t*, void*)) {
     struct sigaction action {};
-    action.sa_handler = handler;
+    action.sa_sigaction = handler;
+    action.sa_flags = SA_SIGINFO;
+    action.sa_mask = handledSignals;  // one handler at a time
+    sigaction(signal, &action, nullptr);
+}
+
+void InstallDefault(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
 }
 
-void OpenSignalPipe() {
-    if (signalPipe[0] >= 0) return;
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    for (int signal : HandledSignals) InstallHandler(signal, OnSignal);
+void InstallSignals() {
+    if (signalsInstalled) return;
+    signalsInstalled = true;
+    sigemptyset(&handledSignals);
+    for (int signal : ProgramSignals) sigaddset(&handledSignals, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&handledSignals, signal);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &handledSignals, &before);
+    waitMask = before;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (sigismember(&handledSignals, signal) == 1) {
+            sigdelset(&waitMask, signal);
+            InstallHandler(signal, OnSignal);
+        }
+    }
+}
+
+// Waits for the descriptors (none for a pause) with the signals let in.
+void WaitWithSignals(struct pollfd* fds, nfds_t count, int timeoutMs) {
+    struct timespec timeout {
+        timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000
+    };
+    ppoll(fds, count, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
 }
 
 // PC colour numbers run blue-green-cyan-red; curses' run red-green-yellow-blue.
 constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-std::optional<int> ScanCodeOf(int curses_key) {
+TerminalKey TerminalKeyOf(int curses_key) {
     switch (curses_key) {
         case KEY_UP:
-            return scan::Up;
+            return TerminalKey::Up;
         case KEY_DOWN:
-            return scan::Down;
+            return TerminalKey::Down;
         case KEY_LEFT:
-            return scan::Left;
+            return TerminalKey::Left;
         case KEY_RIGHT:
-            return scan::Right;
+            return TerminalKey::Right;
         case KEY_HOME:
-            return scan::Home;
+            return TerminalKey::Home;
         case KEY_END:
-            return scan::End;
+            return TerminalKey::End;
         case KEY_PPAGE:
-            return scan::PageUp;
+            return TerminalKey::PageUp;
         case KEY_NPAGE:
-            return scan::PageDown;
+            return TerminalKey::PageDown;
         case KEY_IC:
-            return scan::Insert;
+            return TerminalKey::Insert;
         case KEY_DC:
-            return scan::Delete;
-        case KEY_F(11):
-            return scan::F11;
-        case KEY_F(12):
-            return scan::F12;
+            return TerminalKey::Delete;
+        case KEY_ENTER:
+            return TerminalKey::Enter;
+        case KEY_BACKSPACE:
+            return TerminalKey::Backspace;
         default:
             break;
     }
-    if (curses_key >= KEY_F(1) && curses_key <= KEY_F(10)) return scan::F1 + curses_key - KEY_F(1);
-    return std::nullopt;
+    if (curses_key >= KEY_F(1) && curses_key <= KEY_F(12)) {
+        return static_cast<TerminalKey>(static_cast<int>(TerminalKey::F1) + curses_key - KEY_F(1));
+    }
+    return TerminalKey::Other;
 }
 
 bool GetChar(wint_t& ch, int& kind) {
@@ -91,10 +135,58 @@ bool GetChar(wint_t& ch, int& kind) {
     return kind != ERR;
 }
 
+KeyInput AsInput(wint_t ch, int kind) {
+    if (kind == KEY_CODE_YES) return KeyInput::Key(TerminalKeyOf(static_cast<int>(ch)));
+    return KeyInput::Char(static_cast<char32_t>(ch));
+}
+
+std::optional<KeyInput> NextInput() {
+    wint_t ch;
+    int kind;
+    if (!GetChar(ch, kind)) return std::nullopt;
+    return AsInput(ch, kind);
+}
+
+// The line as a terminal without UTF-8 can show it: each UTF-8 character
+// (or stray byte) beyond ASCII becomes one stand-in.
+std::string AsciiOnly(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            out += static_cast<char>(byte);
+            ++i;
+            continue;
+        }
+        std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        std::size_t end = i + 1;
+        while (end < i + length && end < text.size() &&
+               (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+        std::string_view character = text.substr(i, end - i);
+        // The en and em dashes read well as a hyphen.
+        out += character == "\xE2\x80\x93" || character == "\xE2\x80\x94" ? '-' : '?';
+        i = end;
+    }
+    return out;
+}
+
+// Whether the tty driver shows a typed Ctrl-C itself (as ^C).
+bool TerminalEchoesControlKeys() {
+    struct termios modes {};
+    return tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ECHO) &&
+           (modes.c_lflag & ECHOCTL);
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole() {
-    std::setlocale(LC_ALL, "");
+    // Only the character set and the system's messages (strerror) follow
+    // the user's locale: loading the other categories costs a dozen opens.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
@@ -113,7 +205,7 @@ void TerminalConsole::SetMode(DisplayMode mode) {
 
 void TerminalConsole::StartCurses() {
     if (cursesActive_) return;
-    OpenSignalPipe();
+    InstallSignals();
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         throw ConsoleUnavailable("the full screen needs a terminal on standard input and output");
     }
@@ -127,6 +219,15 @@ void TerminalConsole::StartCurses() {
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         throw ConsoleUnavailable("the terminal type is not known");
+    }
+    if (const char* move = tigetstr(const_cast<char*>("cup"));
+        move == nullptr || move == (char*)-1) {
+        endwin();
+        delscreen(screen);
+        std::fflush(stdout);
+        const char* name = std::getenv("TERM");
+        throw ConsoleUnavailable(std::string("the terminal type ") + (name ? name : "") +
+                                 " cannot place the cursor");
     }
     screenHandle_ = screen;
     cursesActive_ = true;
@@ -152,16 +253,19 @@ void TerminalConsole::StartCurses() {
 void TerminalConsole::EndCurses() {
     if (!cursesActive_) return;
     endwin();
-    if (cursorShapeSet_) {
-        if (const char* reset = tigetstr(const_cast<char*>("Se")); reset && reset != (char*)-1) {
-            putp(reset);
-        }
-        cursorShapeSet_ = false;
-    }
+    RestoreCursorShape();
     delscreen(static_cast<SCREEN*>(screenHandle_));
     screenHandle_ = nullptr;
     cursesActive_ = false;
     std::fflush(stdout);
+}
+
+void TerminalConsole::RestoreCursorShape() {
+    if (!cursorShapeSet_) return;
+    if (const char* reset = tigetstr(const_cast<char*>("Se")); reset && reset != (char*)-1) {
+        putp(reset);
+    }
+    cursorShapeSet_ = false;
 }
 
 void TerminalConsole::SetCursorShape() {
@@ -175,6 +279,8 @@ void TerminalConsole::SetCursorShape() {
 }
 
 void TerminalConsole::WriteLine(std::string_view text) {
+    std::string ascii;
+    if (!utf8_) text = ascii = AsciiOnly(text);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -182,18 +288,28 @@ void TerminalConsole::WriteLine(std::string_view text) {
 
 void TerminalConsole::Delay(int milliseconds) {
     // From the banner on, signals end the program through the key waits.
-    OpenSignalPipe();
+    InstallSignals();
     using namespace std::chrono;
     auto end = steady_clock::now() + std::chrono::milliseconds(milliseconds);
     // Keys typed meanwhile stay queued; signals are acted on.
     for (auto now = steady_clock::now(); now < end; now = steady_clock::now()) {
-        struct pollfd p {
-            signalPipe[0], POLLIN, 0
-        };
-        poll(&p, 1,
-             static_cast<int>(duration_cast<std::chrono::milliseconds>(end - now).count() + 1));
-        unsigned char signal;
-        while (read(signalPipe[0], &signal, 1) == 1) HandleSignal(signal);
+        WaitWithSignals(
+            nullptr, 0,
+            static_cast<int>(duration_cast<std::chrono::milliseconds>(end - now).count() + 1));
+        TakeSignals();
+    }
+}
+
+void TerminalConsole::TakeSignals() {
+    // Signals that came while keys kept arriving (no wait to let them in).
+    sigset_t pending;
+    if (signalsInstalled && sigpending(&pending) == 0) {
+        sigandset(&pending, &pending, &handledSignals);
+        if (!sigisemptyset(&pending)) WaitWithSignals(nullptr, 0, 0);
+    }
+    std::uint64_t arrived = arrivedSignals.exchange(0);
+    for (int signal = 1; arrived != 0; ++signal, arrived >>= 1) {
+        if (arrived & 1) HandleSignal(signal);
     }
 }
 
@@ -222,8 +338,12 @@ void TerminalConsole::HandleSignal(int signal) {
         case SIGCONT:
             if (cursesActive_) Resize();
             break;
-        case SIGINT:
-            throw ProgramEnd{ProgramEnd::Why::Break};
+        case SIGINT: {
+            // A Ctrl-C typed outside the full screen has been shown by the
+            // terminal already.
+            bool shown = !cursesActive_ && breakFromTerminal && TerminalEchoesControlKeys();
+            throw ProgramEnd{ProgramEnd::Why::Break, 0, shown};
+        }
         default:
             throw ProgramEnd{ProgramEnd::Why::Signal, signal};
     }
@@ -234,17 +354,16 @@ void TerminalConsole::Suspend() {
     bool hadShape = cursorShapeSet_;
     if (wasActive) {
         endwin();
-        if (hadShape) {
-            if (const char* reset = tigetstr(const_cast<char*>("Se"));
-                reset && reset != (char*)-1) {
-                putp(reset);
-            }
-            cursorShapeSet_ = false;
-        }
+        RestoreCursorShape();
         std::fflush(stdout);
     }
-    InstallHandler(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    InstallDefault(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     raise(SIGTSTP);  // stops here until continued
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
     InstallHandler(SIGTSTP, OnSignal);
     if (wasActive) {
         refresh();
@@ -325,47 +444,24 @@ std::optional<KeyPress> TerminalConsole::TryDecodeKey() {
     wint_t ch;
     int kind;
     if (!GetChar(ch, kind)) return std::nullopt;
-    if (kind == KEY_CODE_YES) {
-        if (ch == KEY_ENTER) return KeyPress{key::Enter, 0};
-        if (ch == KEY_BACKSPACE) return KeyPress{key::Backspace, 0};
-        if (ch == KEY_RESIZE) {
-            // curses has taken the new size already; resizing again would
-            // queue another KEY_RESIZE, and so on without end.
-            fullRedraw_ = true;
-            return std::nullopt;
-        }
-        if (auto code = ScanCodeOf(static_cast<int>(ch))) return KeyPress{key::Extended, *code};
-        return KeyPress{key::Extended, scan::Unknown};
+    if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+        // curses has taken the new size already; resizing again would
+        // queue another KEY_RESIZE, and so on without end.
+        fullRedraw_ = true;
+        return std::nullopt;
     }
-    if (ch == 27) {
-        // Escape alone, or the start of an Alt combination or of a sequence
-        // that the terminal description does not know: the rest has already
-        // arrived if it is one.
-        wint_t next;
-        if (!GetChar(next, kind)) return KeyPress{key::Escape, 0};
-        if (kind == OK && (next == '[' || next == 'O')) {
-            bool csi = next == '[';
-            while (GetChar(next, kind)) {
-                if (kind != OK) break;
-                if (!csi || (next >= 0x40 && next <= 0x7E)) break;
-            }
-        }
-        return KeyPress{key::Extended, scan::Unknown};
-    }
-    if (ch == 10 || ch == 13) return KeyPress{key::Enter, 0};
-    if (ch == 127 || ch == 8) return KeyPress{key::Backspace, 0};
-    if (ch < 0x80) return KeyPress{static_cast<int>(ch), 0};
-    if (auto byte = ByteOfGlyph(static_cast<char32_t>(ch))) return KeyPress{*byte, 0};
-    return KeyPress{key::Extended, scan::Unknown};
+    return DecodeKey(AsInput(ch, kind), NextInput);
 }
 
 void TerminalConsole::WaitForInput(int timeoutMs) {
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-    poll(fds, 2, timeoutMs);
+    struct pollfd terminal {
+        STDIN_FILENO, POLLIN, 0
+    };
+    WaitWithSignals(&terminal, 1, timeoutMs);
     // The terminal hung up and every key it sent has been read: end as
     // SIGHUP does, which may never come (another process can hold the
     // terminal's session).
-    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[1].revents & POLLIN) &&
+    if ((terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) && arrivedSignals == 0 &&
         !KeyWaiting()) {
         throw ProgramEnd{ProgramEnd::Why::Signal, SIGHUP};
     }
@@ -374,8 +470,7 @@ void TerminalConsole::WaitForInput(int timeoutMs) {
 void TerminalConsole::WaitForKey() {
     if (!cursesActive_) throw ConsoleUnavailable("keys are read only in full-screen mode");
     for (;;) {
-        unsigned char signal;
-        while (read(signalPipe[0], &signal, 1) == 1) HandleSignal(signal);
+        TakeSignals();
         if (!pending_) pending_ = TryDecodeKey();
         if (pending_ && TooSmall()) {
             int code = pending_->code;

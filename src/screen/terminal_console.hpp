@@ -35,7 +35,9 @@ class TerminalConsole : public Console {
     bool TooSmall() const;
     void Resize();
     std::optional<KeyPress> TryDecodeKey();
+    void TakeSignals();
     void HandleSignal(int signal);
+    void RestoreCursorShape();
     void WaitForInput(int timeoutMs);
 
     void* screenHandle_ = nullptr;  // the curses SCREEN

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Signals and resizes in a real terminal (tmux): after an edit, each signal
 # ends the program with its status (Ctrl-C 255 and "^C", SIGTERM 143,
-# SIGHUP 129) or suspends it (Ctrl-Z, then fg redraws it); a resize at each
+# SIGHUP 129, and 128 + the signal for SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+# SIGPIPE) or suspends it (Ctrl-Z, then fg redraws it); a resize at each
 # kind of prompt redraws and the session goes on. Afterwards the shell's
 # terminal has echo and icanon on and the normal screen, and the file differs
 # from the original only in the whole fields written.
@@ -9,9 +10,13 @@
 # kill-session, kill-server): the program runs under a wrapper shell that
 # outlives the hangup and writes the program's exit status to a file, as
 # the pane is gone; the program must end with 129 and leave no process.
+# xfsz runs the program under ulimit -f 0: the edit's write fails with EFBIG
+# and is reported on the screen (SIGXFSZ does not kill it), the file keeps
+# every byte, and Q ends with 0. nofile runs it under ulimit -n 4 (no
+# descriptor to spare): SIGTERM still ends it in order with 143.
 # Usage: signals.sh PATH-OF-TALVIRON CASE
-#   (CASE: int term hup tstp resize resize-yesno resize-skill
-#          hup-pane hup-session hup-server)
+#   (CASE: int term hup quit usr1 usr2 alrm pipe tstp resize resize-yesno
+#          resize-skill hup-pane hup-session hup-server xfsz nofile)
 . "$(dirname "${BASH_SOURCE[0]}")/../terminal/lib.sh"
 tt_init "$1"
 case_name=${2:?case}
@@ -33,7 +38,16 @@ hup-*)
     type_text 'echo $$ >shell.pid; clear'
     send Enter
     wait_until "the shell's pid" test -s shell.pid
-    type_text "$(printf '%q' "$TT_BIN") s.dsg; echo \"status=\$?\""
+    case $case_name in
+        xfsz) limit="ulimit -f 0" ;;
+        nofile) limit="ulimit -n 4" ;;
+        *) limit="" ;;
+    esac
+    if [ -n "$limit" ]; then
+        type_text "($limit; exec $(printf '%q' "$TT_BIN") s.dsg); echo \"status=\$?\""
+    else
+        type_text "$(printf '%q' "$TT_BIN") s.dsg; echo \"status=\$?\""
+    fi
     send Enter
     wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
     program=$(pgrep -P "$(cat shell.pid)" -x talviron) || fail "no talviron under the shell" ;;
@@ -78,7 +92,12 @@ wait_until "the count prompt" row_at 4 21 "(0-16777215):"
 [ "$case_name" = resize ] && expect "the answer prompt kept" row_at 4 21 "(0-16777215):"
 type_text 150
 send Enter
-wait_until "health 150 on screen" row_at 4 4 "Health          : 150"
+if [ "$case_name" = xfsz ]; then
+    wait_until "the write failure on row 46" row_is 46 "s.dsg: cannot write (File too large)"
+    expect "health still 100" row_at 4 4 "Health          : 100"
+else
+    wait_until "health 150 on screen" row_at 4 4 "Health          : 150"
+fi
 # Fields written besides health (82-84), as "first last" offsets.
 extra_fields=()
 case $case_name in
@@ -124,6 +143,15 @@ case $case_name in
     int) send C-c; expected=255 ;;
     term) kill -TERM "$program"; expected=143 ;;
     hup) kill -HUP "$program"; expected=129 ;;
+    quit) kill -QUIT "$program"; expected=131 ;;
+    usr1) kill -USR1 "$program"; expected=138 ;;
+    usr2) kill -USR2 "$program"; expected=140 ;;
+    alrm) kill -ALRM "$program"; expected=142 ;;
+    pipe) kill -PIPE "$program"; expected=141 ;;
+    nofile) kill -TERM "$program"; expected=143 ;;
+    xfsz)
+        send q
+        wait_until "the farewell line" screen_has "$FAREWELL" ;;
     tstp)
         send C-z
         wait_until "the shell's job-control line" screen_has "Stopped"
@@ -187,7 +215,11 @@ outside=$(cmp -l original.dsg s.dsg | awk -v ranges="$ranges" '
       if (!inside) print o }' | tr '\n' ' ')
 [ -z "$outside" ] || fail "bytes changed outside the fields written at: $outside"
 [ "$(stat -c %s s.dsg)" = "$(stat -c %s original.dsg)" ] || fail "the file's size changed"
-[ "$(bytes_of s.dsg 82 3)" = "96 00 00" ] || fail "health bytes $(bytes_of s.dsg 82 3)"
+if [ "$case_name" = xfsz ]; then
+    cmp -s original.dsg s.dsg || fail "the file changed although no write could be made"
+else
+    [ "$(bytes_of s.dsg 82 3)" = "96 00 00" ] || fail "health bytes $(bytes_of s.dsg 82 3)"
+fi
 case $case_name in
     resize-yesno) [ "$(bytes_of s.dsg 178 1)" = 01 ] || fail "shotgun byte $(bytes_of s.dsg 178 1)" ;;
     resize-skill) [ "$(bytes_of s.dsg 40 1)" = 03 ] || fail "skill byte $(bytes_of s.dsg 40 1)" ;;
