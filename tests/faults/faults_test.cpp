@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -170,7 +171,7 @@ TEST(FaultOthers, FieldChangedByAnotherProgramShowsAtTheNextRedraw) {
 // Durability: what a command wrote reaches the disk (fdatasync) before the
 // screen that shows it is drawn, with one flush per command.
 struct Call {
-    char what;  // w: pwrite, s: fdatasync, d: read of the description, the first of a redraw
+    char what;  // w: a write, s: fdatasync, d: read of the description, the first of a redraw
 };
 std::vector<Call> calls;
 
@@ -179,9 +180,10 @@ TEST(FaultOthers, EachCommandsWritesAreFlushedBeforeTheRedraw) {
     WriteImage(SaveName, ClassicSave());
     static const FileOps recording = [] {
         FileOps o = PosixFileOps();
-        o.pwrite = [](int fd, const void* b, size_t n, off_t at) {
-            calls.push_back({'w'});
-            return ::pwrite(fd, b, n, at);
+        // Each write maps the field's pages for writing once.
+        o.mmap = [](void* a, size_t n, int prot, int flags, int fd, off_t at) {
+            if ((prot & PROT_WRITE) != 0) calls.push_back({'w'});
+            return ::mmap(a, n, prot, flags, fd, at);
         };
         o.pread = [](int fd, void* b, size_t n, off_t at) {
             if (at == 0) calls.push_back({'d'});
