@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csetjmp>
@@ -51,7 +52,7 @@ std::string Resolve(const std::string& name) {
 // SIGBUS during the copy into the mapping: a page the file no longer has
 // (another program truncated it). The handler is installed only around
 // copies and jumps back to the copy that faulted.
-thread_local sigjmp_buf* copyJump = nullptr;
+thread_local sigjmp_buf* volatile copyJump = nullptr;
 std::mutex handlerMutex;
 int handlerUsers = 0;
 struct sigaction previousBus {};
@@ -91,7 +92,11 @@ bool GuardedCopy(std::uint8_t* to, std::span<const std::uint8_t> bytes) {
     volatile bool done = false;
     if (sigsetjmp(jump, 1) == 0) {
         copyJump = &jump;
+        // The fences keep the compiler from moving the stores out of the
+        // span the handler covers.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
         std::memcpy(to, bytes.data(), bytes.size());
+        std::atomic_signal_fence(std::memory_order_seq_cst);
         done = true;
     }
     copyJump = nullptr;
