@@ -41,7 +41,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
             break;
     }
 
-    SaveFile file(commandLine.fileName, *options.fileOps);
+    SaveFile file(commandLine.fileName, *options.fileOps, OpenMode::ReadWriteElseReadOnly);
     ProgramState state{.console = console, .file = file, .fileName = commandLine.fileName};
     if (file.CheckOpenable()) {
         console.WriteLine("File: " + state.fileName + " not found.");

@@ -491,7 +491,9 @@ int RunScripting(const std::vector<std::string>& arguments, std::ostream& out, s
         return exit_status::Usage;
     }
 
-    SaveFile file(*request.fileName, fileOps);
+    // --print and --json only read: a file without write permission will do.
+    SaveFile file(*request.fileName, fileOps,
+                  request.mode == Mode::Edit ? OpenMode::ReadWrite : OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
         err << "talviron: cannot open " << *request.fileName << ": " << *reason << '\n';
         return exit_status::CannotOpen;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -217,6 +218,50 @@ TEST(FaultOthers, EachCommandsWritesAreFlushedBeforeTheRedraw) {
     EXPECT_FALSE(unflushed);
     EXPECT_GT(writes, 20);  // the edit and every write of M
     EXPECT_EQ(flushes, 2);  // one for the edit, one for M
+}
+
+// A file that can be read but not written: the full screen shows it, and an
+// edit leaves it as it was and says why.
+int OpenHonouringModeBits(const char* path, int flags) {
+    struct stat st {};
+    if ((flags & O_ACCMODE) != O_RDONLY && ::stat(path, &st) == 0 && (st.st_mode & 0222) == 0) {
+        errno = EACCES;  // as for any user but root
+        return -1;
+    }
+    return ::open(path, flags);
+}
+
+TEST(FaultOthers, ReadOnlyFileIsShownAndEditsAreRefused) {
+    ScratchDir dir;
+    const Image original = ClassicSave();
+    WriteImage(SaveName, original);
+    ASSERT_EQ(::chmod(SaveName, 0444), 0);
+    static const FileOps honouring = [] {
+        FileOps o = PosixFileOps();
+        o.open = OpenHonouringModeBits;
+        return o;
+    }();
+    ScriptedConsole console;
+    const std::string health =
+        std::to_string(original[Health] | original[Health + 1] << 8 | original[Health + 2] << 16);
+    console.Then([&] {
+        EXPECT_EQ(console.TextAt(ValueColumn, HealthRow, static_cast<int>(health.size())), health);
+    });
+    console.Type("C 150\n");
+    console.Then([&] {
+        EXPECT_EQ(console.RowText(NoticeRow).rfind("s.dsg is read-only: value not written", 0), 0u)
+            << console.RowText(NoticeRow);
+    });
+    console.Type("{Esc}Q");
+    ProgramOptions options;
+    options.bannerMs = 0;
+    options.fileOps = &honouring;
+    EXPECT_EQ(RunProgram({SaveName}, console, options), exit_status::Normal);
+    EXPECT_EQ(console.KeysLeft(), 0u);
+    EXPECT_EQ(Differences(original, ReadImage(SaveName)), std::vector<std::size_t>{});
+    struct stat st {};
+    ASSERT_EQ(::stat(SaveName, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 }  // namespace
