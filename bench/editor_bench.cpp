@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "session/session.hpp"
@@ -74,6 +75,38 @@ void WholeMaxValues(benchmark::State& bench) {
     for (auto _ : bench) MaxValues(s.state);
 }
 BENCHMARK(WholeMaxValues)->Unit(benchmark::kMillisecond);
+
+// One 3-byte write, not flushed: pwrite as before (arg 0) and the write
+// through a shared mapping that cannot lengthen the file (arg 1), each with
+// a descriptor opened for the write or the one of a command around them all.
+void SaveFileWrite(benchmark::State& bench) {
+    const bool mapped = bench.range(0) != 0;
+    const bool inCommand = bench.range(1) != 0;
+    Scratch scratch;
+    FileOps ops = PosixFileOps();
+    if (!mapped) ops.pwrite = ::pwrite;
+    SaveFile file(scratch.Path(), ops);
+    const std::uint8_t value[] = {1, 2, 3};
+    std::optional<SaveFile::Command> command;
+    if (inCommand) command.emplace(file, true);
+    for (auto _ : bench) benchmark::DoNotOptimize(file.Write(82, value));
+    command.reset();
+    if (file.TakeFailure()) bench.SkipWithError("a write failed");
+    bench.SetLabel(std::string(mapped ? "mapped" : "pwrite") +
+                   (inCommand ? ", in a command" : ", own descriptor"));
+}
+BENCHMARK(SaveFileWrite)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// What a command adds: its descriptor, the identity checks and the lock.
+void SaveFileCommand(benchmark::State& bench) {
+    Scratch scratch;
+    SaveFile file(scratch.Path());
+    for (auto _ : bench) {
+        SaveFile::Command command(file, true);
+        benchmark::DoNotOptimize(command.Ok());
+    }
+}
+BENCHMARK(SaveFileCommand)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -46,7 +46,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
             break;
     }
 
-    SaveFile file(request.fileName, *options.fileOps);
+    SaveFile file(request.fileName, *options.fileOps, OpenMode::ReadWriteElseReadOnly);
     Session session{.save = {.file = file}, .fileName = request.fileName};
     if (file.CheckOpenable()) {
         console.WriteLine("File: " + session.fileName + " not found.");

@@ -43,7 +43,8 @@ std::vector<int> PlayersInSave(Session& session) {
 
 int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
                  const FileOps& fileOps) {
-    SaveFile file(request.fileName, fileOps);
+    SaveFile file(request.fileName, fileOps,
+                  request.mode == Request::Mode::Edit ? OpenMode::ReadWrite : OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
         err << "talviron: cannot open " << request.fileName << ": " << *reason << '\n';
         return exit_status::CannotOpen;

@@ -1,11 +1,21 @@
 #include "savegame/save_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csetjmp>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace talviron {
 namespace {
@@ -14,7 +24,110 @@ int PosixOpen(const char* path, int flags) {
     return ::open(path, flags);
 }
 
-const FileOps Posix{PosixOpen, ::fstat, ::pread, ::pwrite, ::close, ::fdatasync};
+// pwrite is null: the mapped write below is the real one.
+const FileOps Posix{PosixOpen,   ::fstat, ::pread, nullptr, ::close,
+                    ::fdatasync, ::flock, ::mmap,  ::munmap};
+
+// How long a command waits for another run's command to end before giving up.
+constexpr auto LockWait = std::chrono::seconds(5);
+
+std::string Errno(int error) {
+    return std::strerror(error);
+}
+
+// The name as it is opened from now on. A name with no symbolic link on its
+// way is kept as given (a test's stand-in open may compare it); one with a
+// link is replaced by its target, so the link is followed this once.
+std::string Resolve(const std::string& name) {
+    char* real = ::realpath(name.c_str(), nullptr);
+    if (real == nullptr) return name;
+    std::string target(real);
+    std::free(real);
+    std::error_code error;
+    std::filesystem::path lexical = std::filesystem::absolute(name, error).lexically_normal();
+    if (!error && lexical == target) return name;
+    return target;
+}
+
+// SIGBUS during the copy into the mapping: a page the file no longer has
+// (another program truncated it). The handler is installed only around
+// copies and jumps back to the copy that faulted.
+thread_local sigjmp_buf* volatile copyJump = nullptr;
+std::mutex handlerMutex;
+int handlerUsers = 0;
+struct sigaction previousBus {};
+
+void OnBus(int signal, siginfo_t* info, void* context) {
+    if (copyJump != nullptr) siglongjmp(*copyJump, 1);
+    // Not a copy of ours: what would have happened without this handler.
+    if ((previousBus.sa_flags & SA_SIGINFO) != 0 && previousBus.sa_sigaction != nullptr) {
+        previousBus.sa_sigaction(signal, info, context);
+    } else if (previousBus.sa_handler != SIG_DFL && previousBus.sa_handler != SIG_IGN) {
+        previousBus.sa_handler(signal);
+    } else {
+        std::signal(SIGBUS, SIG_DFL);
+        std::raise(SIGBUS);
+    }
+}
+
+void InstallBusHandler() {
+    std::lock_guard<std::mutex> hold(handlerMutex);
+    if (handlerUsers++ > 0) return;
+    struct sigaction action {};
+    action.sa_sigaction = OnBus;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &previousBus);
+}
+
+void RemoveBusHandler() {
+    std::lock_guard<std::mutex> hold(handlerMutex);
+    if (--handlerUsers == 0) sigaction(SIGBUS, &previousBus, nullptr);
+}
+
+// False when the copy hit a page the file had lost.
+bool GuardedCopy(std::uint8_t* to, std::span<const std::uint8_t> bytes) {
+    InstallBusHandler();
+    sigjmp_buf jump;
+    volatile bool done = false;
+    if (sigsetjmp(jump, 1) == 0) {
+        copyJump = &jump;
+        // The fences keep the compiler from moving the stores out of the
+        // span the handler covers.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        std::memcpy(to, bytes.data(), bytes.size());
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        done = true;
+    }
+    copyJump = nullptr;
+    RemoveBusHandler();
+    return done;
+}
+
+enum class Copy { Done, CutShort, NoMapping };
+
+// pwrite lengthens a file cut short since the size was checked, and nothing
+// makes the check and the write one step. A store into a shared mapping
+// cannot lengthen the file: past the new end it is lost or faults. Only the
+// pages holding the bytes are mapped.
+Copy MappedWrite(const FileOps& ops, int fd, std::int64_t position,
+                 std::span<const std::uint8_t> bytes, int& error) {
+    static const std::int64_t page = ::sysconf(_SC_PAGESIZE);
+    std::int64_t start = position - position % page;
+    auto length =
+        static_cast<std::size_t>(position + static_cast<std::int64_t>(bytes.size()) - start);
+    auto map = ops.mmap != nullptr ? ops.mmap : ::mmap;
+    auto unmap = ops.munmap != nullptr ? ops.munmap : ::munmap;
+    void* base =
+        map(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(start));
+    if (base == MAP_FAILED) {
+        error = errno;
+        return Copy::NoMapping;
+    }
+    bool done = GuardedCopy(static_cast<std::uint8_t*>(base) + (position - start), bytes);
+    unmap(base, length);
+    return done ? Copy::Done : Copy::CutShort;
+}
 
 }  // namespace
 
@@ -22,18 +135,48 @@ const FileOps& PosixFileOps() {
     return Posix;
 }
 
-SaveFile::SaveFile(std::string path, const FileOps& ops) : path_(std::move(path)), ops_(&ops) {}
+SaveFile::SaveFile(std::string path, const FileOps& ops, OpenMode mode)
+    : path_(std::move(path)),
+      resolved_(Resolve(path_)),
+      ops_(&ops),
+      writable_(mode != OpenMode::ReadOnly) {
+    // The first look, at start-up: whose identity later accesses compare
+    // with, and whether the full screen can write.
+    std::string reason;
+    Identity identity;
+    int error = 0;
+    int fd = OpenByName(reason, &identity, &error);
+    if (fd < 0 && mode == OpenMode::ReadWriteElseReadOnly &&
+        (error == EACCES || error == EROFS || error == EPERM || error == ETXTBSY)) {
+        writable_ = false;
+        fd = OpenByName(reason, &identity, nullptr);
+        if (fd < 0) writable_ = true;  // not readable either: it stays a failure to open
+    }
+    if (fd >= 0) {
+        identity_ = identity;
+        ops_->close(fd);
+    }
+}
 
-int SaveFile::Reopen(std::string& reason) const {
-    // O_NONBLOCK: a FIFO put in the savegame's place must not hang the program.
-    int fd = ops_->open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+SaveFile::~SaveFile() {
+    if (commandFd_ >= 0) ops_->close(commandFd_);
+    if (unflushedFd_ >= 0) ops_->close(unflushedFd_);
+}
+
+int SaveFile::OpenByName(std::string& reason, Identity* identity, int* error) const {
+    // O_NOFOLLOW: a link put in the file's place leads to a file never named.
+    // O_NONBLOCK: a FIFO put in its place must not hang the program.
+    int flags = (writable_ ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    int fd = ops_->open(resolved_.c_str(), flags);
     if (fd < 0) {
-        reason = std::strerror(errno);
+        int e = errno;
+        if (error != nullptr) *error = e;
+        reason = e == ELOOP ? "replaced by a symbolic link, not followed" : Errno(e);
         return -1;
     }
     struct stat st {};
     if (ops_->fstat(fd, &st) != 0) {
-        reason = std::strerror(errno);
+        reason = Errno(errno);
         ops_->close(fd);
         return -1;
     }
@@ -42,32 +185,59 @@ int SaveFile::Reopen(std::string& reason) const {
         ops_->close(fd);
         return -1;
     }
+    if (identity != nullptr) *identity = {st.st_dev, st.st_ino};
     return fd;
+}
+
+void SaveFile::NoteIdentity(const Identity& found) {
+    if (identity_ && *identity_ != found) {
+        ++generation_;
+        replaced_ = path_ + " was replaced by another file: re-read";
+    }
+    identity_ = found;
+}
+
+bool SaveFile::Acquire(Access& access, const char* suffix) {
+    if (commandFd_ >= 0) {
+        access = {commandFd_, false, commandIdentity_};
+        return true;
+    }
+    std::string reason;
+    Identity identity;
+    int fd = OpenByName(reason, &identity, nullptr);
+    if (fd < 0) {
+        Fail("cannot open (" + reason + ")" + suffix);
+        return false;
+    }
+    NoteIdentity(identity);
+    access = {fd, true, identity};
+    return true;
+}
+
+void SaveFile::Release(Access& access) {
+    if (access.owned) ops_->close(access.fd);
+    access = {};
 }
 
 std::optional<std::string> SaveFile::CheckOpenable() const {
     std::string reason;
-    int fd = Reopen(reason);
+    int fd = OpenByName(reason, nullptr, nullptr);
     if (fd < 0) return reason;
     ops_->close(fd);
     return std::nullopt;
 }
 
 std::optional<std::int64_t> SaveFile::Size() {
-    std::string reason;
-    int fd = Reopen(reason);
-    if (fd < 0) {
-        Fail("cannot open (" + reason + ")");
-        return std::nullopt;
-    }
+    Access access;
+    if (!Acquire(access, "")) return std::nullopt;
     struct stat st {};
     std::optional<std::int64_t> size;
-    if (ops_->fstat(fd, &st) == 0) {
+    if (ops_->fstat(access.fd, &st) == 0) {
         size = st.st_size;
     } else {
-        Fail(std::string("cannot read (") + std::strerror(errno) + ")");
+        Fail("cannot read (" + Errno(errno) + ")");
     }
-    ops_->close(fd);
+    Release(access);
     return size;
 }
 
@@ -78,20 +248,16 @@ void SaveFile::Fail(const std::string& what) {
 bool SaveFile::Read(std::int64_t position, std::span<std::uint8_t> out, std::size_t* bytesInFile) {
     std::fill(out.begin(), out.end(), std::uint8_t{0});
     if (bytesInFile != nullptr) *bytesInFile = 0;
-    std::string reason;
-    int fd = Reopen(reason);
-    if (fd < 0) {
-        Fail("cannot open (" + reason + ")");
-        return false;
-    }
+    Access access;
+    if (!Acquire(access, "")) return false;
     std::size_t done = 0;
     bool ok = true;
     while (done < out.size()) {
-        ssize_t n = ops_->pread(fd, out.data() + done, out.size() - done,
+        ssize_t n = ops_->pread(access.fd, out.data() + done, out.size() - done,
                                 static_cast<off_t>(position + static_cast<std::int64_t>(done)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            Fail(std::string("cannot read (") + std::strerror(errno) + ")");
+            Fail("cannot read (" + Errno(errno) + ")");
             ok = false;
             break;
         }
@@ -99,71 +265,215 @@ bool SaveFile::Read(std::int64_t position, std::span<std::uint8_t> out, std::siz
         done += static_cast<std::size_t>(n);
     }
     if (bytesInFile != nullptr) *bytesInFile = done;
-    ops_->close(fd);
+    Release(access);
     return ok;
 }
 
-bool SaveFile::Write(std::int64_t position, std::span<const std::uint8_t> bytes) {
-    std::string reason;
-    int fd = Reopen(reason);
-    if (fd < 0) {
-        Fail("cannot open (" + reason + "): value not written");
+bool SaveFile::WriteAt(int fd, std::int64_t position, std::span<const std::uint8_t> bytes) {
+    const auto end = position + static_cast<std::int64_t>(bytes.size());
+    auto tooShort = [&](std::int64_t size) {
+        Fail("the file ends at byte " + std::to_string(size) + ": value at byte " +
+             std::to_string(position) + " not written");
+        return false;
+    };
+    struct stat st {};
+    if (ops_->fstat(fd, &st) != 0) {
+        Fail("cannot write (" + Errno(errno) + ")");
         return false;
     }
-    struct stat st {};
-    bool ok = ops_->fstat(fd, &st) == 0;
-    if (!ok) {
-        Fail(std::string("cannot write (") + std::strerror(errno) + ")");
-    } else if (position + static_cast<std::int64_t>(bytes.size()) > st.st_size) {
-        Fail("the file ends at byte " + std::to_string(st.st_size) + ": value at byte " +
-             std::to_string(position) + " not written");
-        ok = false;
-    } else {
-        // One call for the whole field, so a value is never left half-written.
+    if (position < 0 || end > st.st_size) return tooShort(st.st_size);
+    if (bytes.empty()) return true;
+    if (ops_->pwrite != nullptr) {
+        // A test's stand-in for the write: one call for the whole field.
         ssize_t n;
         do {
             n = ops_->pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(position));
         } while (n < 0 && errno == EINTR);
-        if (n != static_cast<ssize_t>(bytes.size())) {
-            Fail(std::string("cannot write (") + (n < 0 ? std::strerror(errno) : "short write") +
-                 ")");
-            ok = false;
-        }
+        if (n == static_cast<ssize_t>(bytes.size())) return true;
+        Fail("cannot write (" + (n < 0 ? Errno(errno) : std::string("short write")) + ")");
+        return false;
     }
-    if (ok) unflushed_ = true;
-    if (ops_->close(fd) != 0 && ok) {
-        Fail(std::string("cannot write (") + std::strerror(errno) + ")");
-        ok = false;
+    int error = 0;
+    Copy copy = MappedWrite(*ops_, fd, position, bytes, error);
+    if (copy == Copy::NoMapping) {
+        Fail("cannot write (" + Errno(error) + ")");
+        return false;
+    }
+    // Cut short during the copy: what went past the new end is not in the file.
+    if (ops_->fstat(fd, &st) == 0 && end > st.st_size) return tooShort(st.st_size);
+    if (copy == Copy::CutShort) {
+        Fail("cannot write (the file was cut short during the write): value at byte " +
+             std::to_string(position) + " not written");
+        return false;
+    }
+    return true;
+}
+
+bool SaveFile::Write(std::int64_t position, std::span<const std::uint8_t> bytes) {
+    if (!writable_) {
+        if (!failure_) failure_ = path_ + " is read-only: value not written";
+        return false;
+    }
+    if (depth_ > 0 && (commandRefused_ || !commandWrites_)) {
+        Fail(commandRefused_ ? "value not written"
+                             : "value not written (the command was begun for reading)");
+        return false;
+    }
+    Access access;
+    if (!Acquire(access, ": value not written")) return false;
+    bool ok = WriteAt(access.fd, position, bytes);
+    if (!access.owned) {
+        commandDirty_ = commandDirty_ || ok;
+    } else if (ok) {
+        KeepForFlush(access.fd, access.identity);
+    } else if (ops_->close(access.fd) != 0) {
+        Fail("cannot write (" + Errno(errno) + ")");
     }
     return ok;
 }
 
-bool SaveFile::Flush() {
-    if (!unflushed_) return true;
-    unflushed_ = false;
-    std::string reason;
-    int fd = Reopen(reason);
-    if (fd < 0) {
-        Fail("cannot open (" + reason + "): not flushed to the disk");
-        return false;
+void SaveFile::KeepForFlush(int fd, const Identity& identity) {
+    if (unflushedFd_ >= 0 && unflushedIdentity_ == identity) {
+        ops_->close(fd);  // the kept descriptor reaches the same file
+        return;
     }
-    // fdatasync reaches every written page of the file, whichever descriptor
-    // wrote it.
+    if (unflushedFd_ >= 0) {
+        // The name leads to another file now: the old one's writes go to
+        // the disk before its descriptor is given up.
+        FlushFd(unflushedFd_);
+        CloseKept();
+    }
+    unflushedFd_ = fd;
+    unflushedIdentity_ = identity;
+}
+
+bool SaveFile::FlushFd(int fd) {
     int (*flush)(int) = ops_->fdatasync != nullptr ? ops_->fdatasync : ::fdatasync;
     int r;
     do {
         r = flush(fd);
     } while (r != 0 && errno == EINTR);
-    bool ok = r == 0;
-    if (!ok) Fail(std::string("cannot write (") + std::strerror(errno) + ")");
-    ops_->close(fd);
+    if (r == 0) return true;
+    Fail("cannot write (" + Errno(errno) + ")");
+    return false;
+}
+
+bool SaveFile::CloseKept() {
+    bool ok = ops_->close(unflushedFd_) == 0;
+    if (!ok) Fail("cannot write (" + Errno(errno) + ")");
+    unflushedFd_ = -1;
     return ok;
+}
+
+bool SaveFile::Flush() {
+    bool ok = true;
+    if (commandFd_ >= 0 && commandDirty_) {
+        ok = FlushFd(commandFd_);
+        commandDirty_ = false;
+    }
+    if (unflushedFd_ >= 0) {
+        ok = FlushFd(unflushedFd_) && ok;
+        ok = CloseKept() && ok;
+    }
+    return ok;
+}
+
+SaveFile::Lock SaveFile::TakeLock(int fd, int kind) {
+    auto lock = ops_->flock != nullptr ? ops_->flock : ::flock;
+    const auto deadline = std::chrono::steady_clock::now() + LockWait;
+    auto pause = std::chrono::microseconds(20);
+    for (;;) {
+        if (lock(fd, kind | LOCK_NB) == 0) return Lock::Taken;
+        if (errno == EINTR) continue;
+        // ENOLCK, EOPNOTSUPP, a test's stand-in descriptor: the lock only
+        // orders TALVIRON's own runs, so the command goes on without it.
+        if (errno != EWOULDBLOCK) return Lock::Unsupported;
+        if (std::chrono::steady_clock::now() >= deadline) return Lock::Busy;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(2000));
+    }
+}
+
+bool SaveFile::SameFileAtName(const Identity& held) {
+    std::string reason;
+    Identity atName;
+    int fd = OpenByName(reason, &atName, nullptr);
+    if (fd < 0) return true;  // nothing else there: the file in hand is the one
+    ops_->close(fd);
+    if (atName == held) return true;
+    NoteIdentity(atName);
+    return false;
+}
+
+bool SaveFile::BeginCommand(bool willWrite) {
+    if (depth_++ > 0) return commandFd_ >= 0 && !commandRefused_ && (!willWrite || commandWrites_);
+    commandWrites_ = willWrite;
+    commandRefused_ = false;
+    commandDirty_ = false;
+    locked_ = false;
+    // A file renamed into the name while the lock was awaited is locked
+    // afresh; a name that keeps changing is given up after a few rounds.
+    for (int round = 0; round < 3; ++round) {
+        std::string reason;
+        Identity identity;
+        int fd = OpenByName(reason, &identity, nullptr);
+        if (fd < 0) {
+            Fail("cannot open (" + reason + ")");
+            commandRefused_ = true;
+            return false;
+        }
+        NoteIdentity(identity);
+        Lock lock = TakeLock(fd, willWrite && writable_ ? LOCK_EX : LOCK_SH);
+        if (lock == Lock::Busy) {
+            ops_->close(fd);
+            Fail("in use by another TALVIRON command: nothing done, try again");
+            commandRefused_ = true;
+            return false;
+        }
+        commandFd_ = fd;
+        commandIdentity_ = identity;
+        locked_ = lock == Lock::Taken;
+        if (!locked_ || SameFileAtName(identity)) return true;
+        ops_->close(fd);
+        commandFd_ = -1;
+        locked_ = false;
+    }
+    Fail("replaced again and again by other files: nothing done, try again");
+    commandRefused_ = true;
+    return false;
+}
+
+void SaveFile::EndCommand() {
+    if (depth_ == 0 || --depth_ > 0) return;
+    if (commandFd_ >= 0) {
+        // Renamed over while being written: the values went to the old file.
+        if (commandDirty_ && !SameFileAtName(commandIdentity_)) {
+            Fail("replaced by another file during the command: the values written are not in it");
+        }
+        auto unlock = ops_->flock != nullptr ? ops_->flock : ::flock;
+        if (locked_) unlock(commandFd_, LOCK_UN);
+        if (commandDirty_) {
+            KeepForFlush(commandFd_, commandIdentity_);
+        } else {
+            ops_->close(commandFd_);
+        }
+    }
+    commandFd_ = -1;
+    commandDirty_ = false;
+    commandRefused_ = false;
+    locked_ = false;
 }
 
 std::optional<std::string> SaveFile::TakeFailure() {
     std::optional<std::string> failure;
     failure.swap(failure_);
     return failure;
+}
+
+std::optional<std::string> SaveFile::TakeReplaced() {
+    std::optional<std::string> replaced;
+    replaced.swap(replaced_);
+    return replaced;
 }
 
 }  // namespace talviron

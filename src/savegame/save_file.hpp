@@ -12,31 +12,68 @@
 namespace talviron {
 
 // The system calls the savegame is accessed through; tests replace them to
-// make a read or write fail.
+// make a read or write fail. Every member after close may be null, meaning
+// the real call, so a FileOps written for an older set of members keeps
+// compiling and never skips a flush, a lock or the safe write.
 struct FileOps {
     int (*open)(const char* path, int flags);
     int (*fstat)(int fd, struct stat* st);
     ssize_t (*pread)(int fd, void* buf, size_t count, off_t offset);
+    // Null (as in PosixFileOps) means SaveFile's own write through a shared
+    // mapping of the field's pages, which can never lengthen the file. A test
+    // that sets it stands in for the write and gets its own function called.
     ssize_t (*pwrite)(int fd, const void* buf, size_t count, off_t offset);
     int (*close)(int fd);
-    // Null means the real fdatasync(2), so a FileOps copied from an older
-    // set of members never skips the flush.
     int (*fdatasync)(int fd) = nullptr;
+    int (*flock)(int fd, int operation) = nullptr;
+    void* (*mmap)(void* addr, size_t length, int prot, int flags, int fd, off_t offset) = nullptr;
+    int (*munmap)(void* addr, size_t length) = nullptr;
 };
 
 const FileOps& PosixFileOps();
 
-// The savegame, by the name given at start-up. It is opened afresh for every
-// field access and closed after it, so each write is in the file before the
-// next access of any kind, and a file replaced or removed by another program
-// is noticed at once.
+// How the savegame is opened, chosen once at start-up.
+enum class OpenMode {
+    ReadOnly,               // --print, --json: every Write refuses
+    ReadWrite,              // --set, --max: a file that cannot be written does not open
+    ReadWriteElseReadOnly,  // the full screen: shown read-only when it cannot be written
+};
+
+// The savegame, by the name given at start-up. That name is resolved once,
+// in the constructor (a symbolic link named on the command line is followed
+// then and never again), and the file is opened afresh by the resolved name,
+// without following a link, for every access or every command; its contents
+// are never cached, so another program's changes show at the next read.
+//
+// Identity: the file found at the name (device and inode) is remembered.
+// When an access finds another file there (the game saves by writing a new
+// file and renaming it over the old one), the access goes to the new file,
+// Generation() goes up and TakeReplaced() gives a notice: the caller re-reads
+// and re-detects the layout. A symbolic link put in the file's place is not
+// followed: the access fails and nothing is written.
+//
+// Commands: BeginCommand opens one descriptor, checks the identity and takes
+// an advisory lock (flock) that other TALVIRON runs on the same file honour,
+// so a read-modify-write of one command never interleaves with another's.
+// Every Read, Write, Size and Flush until EndCommand uses that descriptor.
+// Outside a command each access opens and closes its own descriptor, unlocked.
 class SaveFile {
   public:
-    explicit SaveFile(std::string path, const FileOps& ops = PosixFileOps());
+    explicit SaveFile(std::string path, const FileOps& ops = PosixFileOps(),
+                      OpenMode mode = OpenMode::ReadWrite);
+    ~SaveFile();
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
 
+    // The name as given, for notices.
     const std::string& Path() const { return path_; }
 
-    // Null when the file opens for reading and writing and is a regular file;
+    // False for ReadOnly, and for ReadWriteElseReadOnly when the file could
+    // be read but not written at start-up; a Write then refuses, touching
+    // nothing, and records "<name> is read-only: value not written".
+    bool Writable() const { return writable_; }
+
+    // Null when the file opens in the chosen mode and is a regular file;
     // otherwise the reason it does not.
     std::optional<std::string> CheckOpenable() const;
 
@@ -50,28 +87,104 @@ class SaveFile {
     bool Read(std::int64_t position, std::span<std::uint8_t> out,
               std::size_t* bytesInFile = nullptr);
 
-    // Writes the bytes in one call, so a value is never half-written. A
-    // write that would reach past the end of the file is not made: the file
-    // never grows.
+    // Writes the bytes in place. A write that would reach past the end of the
+    // file is not made, and the file never grows, even when another program
+    // truncates it during the write: that is reported as a failed write.
     bool Write(std::int64_t position, std::span<const std::uint8_t> bytes);
 
-    // Puts the writes made since the last flush on the disk (fdatasync), so
-    // a value on screen survives a crash or power loss. Called once per
-    // command, before the screen shows its result: one flush for all the
-    // writes of a command costs a fraction of one per write.
+    // Puts the writes made since the last flush on the disk (fdatasync on the
+    // descriptor that wrote them), so a value on screen survives a crash or
+    // power loss. Called once per command, before the screen shows its result.
     bool Flush();
 
     // The first failure since the last call, as a one-line notice, if any.
     std::optional<std::string> TakeFailure();
 
+    // Goes up by one each time the name is found to lead to another file than
+    // before. Compare it after BeginCommand with the value the layout was
+    // detected at: when it differs, re-read and re-detect before writing.
+    std::uint64_t Generation() const { return generation_; }
+
+    // "<name> was replaced by another file: re-read", once per replacement.
+    std::optional<std::string> TakeReplaced();
+
+    // Starts a command: one descriptor, the identity checked, the lock taken
+    // (exclusive when willWrite, shared otherwise; a file system without
+    // locks leaves it untaken). Returns false, with the failure recorded,
+    // when the file cannot be opened or another run keeps it locked for
+    // seconds; writes of that command are then refused. Calls nest: only the
+    // outermost pair opens and closes. A Write inside a command begun with
+    // willWrite false is refused.
+    bool BeginCommand(bool willWrite);
+    // Ends it: the lock is released and the descriptor kept only until the
+    // next Flush, when the command's writes are not flushed yet.
+    void EndCommand();
+    bool InCommand() const { return depth_ > 0; }
+    bool Locked() const { return locked_; }
+
+    // BeginCommand and EndCommand for a scope.
+    class Command {
+      public:
+        Command(SaveFile& file, bool willWrite) : file_(file), ok_(file.BeginCommand(willWrite)) {}
+        ~Command() { file_.EndCommand(); }
+        Command(const Command&) = delete;
+        Command& operator=(const Command&) = delete;
+        bool Ok() const { return ok_; }
+
+      private:
+        SaveFile& file_;
+        bool ok_;
+    };
+
   private:
-    int Reopen(std::string& reason) const;
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
+    // A descriptor for one access: the command's, or a new one (owned).
+    struct Access {
+        int fd = -1;
+        bool owned = false;
+        Identity identity;
+    };
+
+    enum class Lock { Taken, Unsupported, Busy };
+
+    int OpenByName(std::string& reason, Identity* identity, int* error) const;
+    bool Acquire(Access& access, const char* suffix);
+    void Release(Access& access);
+    void NoteIdentity(const Identity& found);
+    Lock TakeLock(int fd, int kind);
+    bool SameFileAtName(const Identity& held);
+    bool WriteAt(int fd, std::int64_t position, std::span<const std::uint8_t> bytes);
+    void KeepForFlush(int fd, const Identity& identity);
+    bool FlushFd(int fd);
+    bool CloseKept();
     void Fail(const std::string& what);
 
     std::string path_;
+    std::string resolved_;  // the name as resolved at start-up
     const FileOps* ops_;
+    bool writable_ = true;
+    std::optional<Identity> identity_;  // of the file last found at the name
+    std::uint64_t generation_ = 0;
+    std::optional<std::string> replaced_;
     std::optional<std::string> failure_;
-    bool unflushed_ = false;
+
+    int depth_ = 0;
+    int commandFd_ = -1;
+    Identity commandIdentity_;
+    bool commandWrites_ = false;
+    bool commandRefused_ = false;
+    bool commandDirty_ = false;  // written and not flushed yet
+    bool locked_ = false;
+    // The descriptor of writes made outside a command (or by a command that
+    // has ended) and not flushed yet, so the flush reaches the file they
+    // went to even when another one has been renamed into its place.
+    int unflushedFd_ = -1;
+    Identity unflushedIdentity_;
 };
 
 }  // namespace talviron

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,12 +95,14 @@ ssize_t FailablePread(int fd, void* buffer, size_t count, off_t offset) {
     return ::pread(fd, buffer, count, offset);
 }
 
-ssize_t FailablePwrite(int fd, const void* buffer, size_t count, off_t offset) {
-    if (FailingOps::writes) {
+// The write goes through a shared mapping of the field's pages: making the
+// mapping fail is what fails the write.
+void* FailableMmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
+    if (FailingOps::writes && (protection & PROT_WRITE) != 0) {
         errno = EIO;
-        return -1;
+        return MAP_FAILED;
     }
-    return ::pwrite(fd, buffer, count, offset);
+    return ::mmap(address, length, protection, flags, fd, offset);
 }
 
 int FailableFdatasync(int fd) {
@@ -116,7 +119,7 @@ const FileOps& FailingOps::Ops() {
     static const FileOps ops = [] {
         FileOps o = PosixFileOps();
         o.pread = FailablePread;
-        o.pwrite = FailablePwrite;
+        o.mmap = FailableMmap;
         o.fdatasync = FailableFdatasync;
         return o;
     }();

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -170,7 +172,7 @@ TEST(FaultOthers, FieldChangedByAnotherProgramShowsAtTheNextRedraw) {
 // Durability: what a command wrote reaches the disk (fdatasync) before the
 // screen that shows it is drawn, with one flush per command.
 struct Call {
-    char what;  // w: pwrite, s: fdatasync, d: read of the description, the first of a redraw
+    char what;  // w: a write, s: fdatasync, d: read of the description, the first of a redraw
 };
 std::vector<Call> calls;
 
@@ -179,9 +181,10 @@ TEST(FaultOthers, EachCommandsWritesAreFlushedBeforeTheRedraw) {
     WriteImage(SaveName, ClassicSave());
     static const FileOps recording = [] {
         FileOps o = PosixFileOps();
-        o.pwrite = [](int fd, const void* b, size_t n, off_t at) {
-            calls.push_back({'w'});
-            return ::pwrite(fd, b, n, at);
+        // Each write maps the field's pages for writing once.
+        o.mmap = [](void* a, size_t n, int prot, int flags, int fd, off_t at) {
+            if ((prot & PROT_WRITE) != 0) calls.push_back({'w'});
+            return ::mmap(a, n, prot, flags, fd, at);
         };
         o.pread = [](int fd, void* b, size_t n, off_t at) {
             if (at == 0) calls.push_back({'d'});
@@ -215,6 +218,50 @@ TEST(FaultOthers, EachCommandsWritesAreFlushedBeforeTheRedraw) {
     EXPECT_FALSE(unflushed);
     EXPECT_GT(writes, 20);  // the edit and every write of M
     EXPECT_EQ(flushes, 2);  // one for the edit, one for M
+}
+
+// A file that can be read but not written: the full screen shows it, and an
+// edit leaves it as it was and says why.
+int OpenHonouringModeBits(const char* path, int flags) {
+    struct stat st {};
+    if ((flags & O_ACCMODE) != O_RDONLY && ::stat(path, &st) == 0 && (st.st_mode & 0222) == 0) {
+        errno = EACCES;  // as for any user but root
+        return -1;
+    }
+    return ::open(path, flags);
+}
+
+TEST(FaultOthers, ReadOnlyFileIsShownAndEditsAreRefused) {
+    ScratchDir dir;
+    const Image original = ClassicSave();
+    WriteImage(SaveName, original);
+    ASSERT_EQ(::chmod(SaveName, 0444), 0);
+    static const FileOps honouring = [] {
+        FileOps o = PosixFileOps();
+        o.open = OpenHonouringModeBits;
+        return o;
+    }();
+    ScriptedConsole console;
+    const std::string health =
+        std::to_string(original[Health] | original[Health + 1] << 8 | original[Health + 2] << 16);
+    console.Then([&] {
+        EXPECT_EQ(console.TextAt(ValueColumn, HealthRow, static_cast<int>(health.size())), health);
+    });
+    console.Type("C 150\n");
+    console.Then([&] {
+        EXPECT_EQ(console.RowText(NoticeRow).rfind("s.dsg is read-only: value not written", 0), 0u)
+            << console.RowText(NoticeRow);
+    });
+    console.Type("{Esc}Q");
+    ProgramOptions options;
+    options.bannerMs = 0;
+    options.fileOps = &honouring;
+    EXPECT_EQ(RunProgram({SaveName}, console, options), exit_status::Normal);
+    EXPECT_EQ(console.KeysLeft(), 0u);
+    EXPECT_EQ(Differences(original, ReadImage(SaveName)), std::vector<std::size_t>{});
+    struct stat st {};
+    ASSERT_EQ(::stat(SaveName, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // Field access: reading and writing one field at a time in a real file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "savegame/fields.hpp"
 #include "test_support.hpp"
@@ -247,6 +253,311 @@ TEST(FieldAccess, CheckOpenableRefusesWhatIsNotARegularFile) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(!SaveFile(c.path).CheckOpenable(), c.openable);
     }
+}
+
+// Another program puts a symbolic link where the savegame was: the link is
+// not followed, so nothing reaches the file it leads to.
+TEST(SaveFileIdentity, SymlinkSwappedInIsNotFollowed) {
+    TempDir dir;
+    std::string save = MakeSave(dir, "save.dsg", 8, {{0, {1}}});
+    std::string other = MakeSave(dir, "other.dsg", 8, {{0, {2}}});
+    SaveFile file(save);
+    ASSERT_EQ(ReadFieldByte(file, At(0)).value, 1u);
+    std::filesystem::remove(save);
+    std::filesystem::create_symlink("other.dsg", save);
+
+    EXPECT_FALSE(WriteFieldByte(file, At(0), 9));
+    std::optional<std::string> failure = file.TakeFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->rfind(save + ": ", 0), 0u) << *failure;
+    EXPECT_NE(failure->find("symbolic link"), std::string::npos) << *failure;
+    EXPECT_FALSE(file.BeginCommand(true));
+    EXPECT_FALSE(WriteFieldByte(file, At(0), 9));
+    file.EndCommand();
+    EXPECT_FALSE(ReadFieldByte(file, At(0)).ok) << "nor is it shown as the savegame";
+    EXPECT_EQ(ReadFile(other), MakeImage(8, {{0, {2}}}));
+}
+
+// A link named on the command line is followed once, at start-up: pointed
+// elsewhere later, it does not take the writes with it.
+TEST(SaveFileIdentity, SymlinkNamedAtStartUpIsFollowedOnce) {
+    TempDir dir;
+    std::string first = MakeSave(dir, "first.dsg", 8);
+    std::string second = MakeSave(dir, "second.dsg", 8);
+    std::string link = dir.File("link.dsg");
+    std::filesystem::create_symlink("first.dsg", link);
+    SaveFile file(link);
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink("second.dsg", link);
+
+    ASSERT_TRUE(WriteFieldByte(file, At(3), 9));
+    EXPECT_EQ(ReadFile(first), MakeImage(8, {{3, {9}}}));
+    EXPECT_EQ(ReadFile(second), MakeImage(8));
+    EXPECT_EQ(file.Path(), link);
+    EXPECT_EQ(file.Generation(), 0u);
+}
+
+// The game saves by writing a new file and renaming it over the old one:
+// the next access, or the next command, goes to the new file and says so.
+TEST(SaveFileIdentity, FileRenamedOverIsANewGeneration) {
+    for (bool inCommand : {false, true}) {
+        SCOPED_TRACE(inCommand ? "at the start of a command" : "at the next access");
+        TempDir dir;
+        std::string path = MakeSave(dir, "a.dsg", 8, {{0, {1}}});
+        SaveFile file(path);
+        ASSERT_EQ(ReadFieldByte(file, At(0)).value, 1u);
+        std::filesystem::rename(MakeSave(dir, "new.dsg", 8, {{0, {2}}}), path);
+
+        if (inCommand) {
+            ASSERT_TRUE(file.BeginCommand(true));
+        }
+        EXPECT_EQ(ReadFieldByte(file, At(0)).value, 2u);
+        EXPECT_EQ(file.Generation(), 1u);
+        EXPECT_EQ(file.TakeReplaced(), path + " was replaced by another file: re-read");
+        ASSERT_TRUE(WriteFieldByte(file, At(1), 7));
+        if (inCommand) file.EndCommand();
+        EXPECT_TRUE(file.Flush());
+        EXPECT_EQ(ReadFile(path), MakeImage(8, {{0, {2, 7}}}));
+        EXPECT_EQ(file.Generation(), 1u);
+        EXPECT_EQ(file.TakeReplaced(), std::nullopt) << "one notice a replacement";
+        EXPECT_EQ(file.TakeFailure(), std::nullopt);
+    }
+}
+
+TEST(SaveFileIdentity, FileRenamedOverDuringACommandIsReportedAtItsEnd) {
+    TempDir dir;
+    std::string path = MakeSave(dir, "a.dsg", 8);
+    SaveFile file(path);
+    ASSERT_TRUE(file.BeginCommand(true));
+    ASSERT_TRUE(WriteFieldByte(file, At(0), 7));
+    std::filesystem::rename(MakeSave(dir, "new.dsg", 8, {{0, {2}}}), path);
+    file.EndCommand();
+    EXPECT_EQ(file.Generation(), 1u);
+    std::optional<std::string> failure = file.TakeFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find("replaced by another file during the command"), std::string::npos)
+        << *failure;
+    EXPECT_EQ(ReadFile(path), MakeImage(8, {{0, {2}}}));
+}
+
+// Records which file each fdatasync reached.
+std::vector<ino_t> flushedInodes;
+int RecordFlush(int fd) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    flushedInodes.push_back(st.st_ino);
+    return ::fdatasync(fd);
+}
+
+TEST(SaveFileIdentity, FlushReachesTheFileWrittenAfterItIsRenamedOver) {
+    for (bool inCommand : {false, true}) {
+        SCOPED_TRACE(inCommand ? "a command's write" : "a write outside commands");
+        TempDir dir;
+        std::string path = MakeSave(dir, "a.dsg", 8);
+        struct stat written {};
+        ASSERT_EQ(::stat(path.c_str(), &written), 0);
+        FileOps ops = PosixFileOps();
+        ops.fdatasync = RecordFlush;
+        flushedInodes.clear();
+        SaveFile file(path, ops);
+        if (inCommand) {
+            ASSERT_TRUE(file.BeginCommand(true));
+        }
+        ASSERT_TRUE(WriteFieldByte(file, At(0), 7));
+        if (inCommand) file.EndCommand();
+        std::filesystem::rename(MakeSave(dir, "new.dsg", 8), path);
+        EXPECT_TRUE(file.Flush());
+        EXPECT_EQ(flushedInodes, std::vector<ino_t>{written.st_ino});
+    }
+}
+
+// A stand-in open that honours the write permission bits even for root.
+int OpenHonouringModeBits(const char* path, int flags) {
+    struct stat st {};
+    if ((flags & O_ACCMODE) != O_RDONLY && ::stat(path, &st) == 0 && (st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags);
+}
+
+TEST(SaveFileModes, ReadOnlyFilesReadAndRefuseWrites) {
+    struct Case {
+        OpenMode mode;
+        mode_t bits;
+        bool openable;
+        bool writable;
+    };
+    const Case cases[] = {
+        {OpenMode::ReadOnly, 0644, true, false},
+        {OpenMode::ReadOnly, 0444, true, false},
+        {OpenMode::ReadWriteElseReadOnly, 0444, true, false},
+        {OpenMode::ReadWriteElseReadOnly, 0644, true, true},
+        {OpenMode::ReadWrite, 0644, true, true},
+        {OpenMode::ReadWrite, 0444, false, true},
+    };
+    FileOps ops = PosixFileOps();
+    ops.open = OpenHonouringModeBits;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << static_cast<int>(c.mode) << " bits " << std::oct << c.bits);
+        TempDir dir;
+        std::string path = MakeSave(dir, "a.dsg", 8, {{0, {5}}});
+        ASSERT_EQ(::chmod(path.c_str(), c.bits), 0);
+        const Image before = ReadFile(path);
+        SaveFile file(path, ops, c.mode);
+        EXPECT_EQ(!file.CheckOpenable(), c.openable);
+        EXPECT_EQ(file.Writable(), c.writable);
+        EXPECT_EQ(ReadFieldByte(file, At(0)).ok, c.openable);
+        if (c.openable) {
+            EXPECT_EQ(ReadFieldByte(file, At(0)).value, 5u);
+        }
+        EXPECT_EQ(file.TakeFailure().has_value(), !c.openable);
+
+        const bool made = c.openable && c.writable;
+        for (bool inCommand : {false, true}) {
+            if (inCommand) file.BeginCommand(true);
+            EXPECT_EQ(WriteFieldByte(file, At(1), 9), made);
+            if (inCommand) file.EndCommand();
+            std::optional<std::string> failure = file.TakeFailure();
+            if (!c.writable) {
+                EXPECT_EQ(failure, path + " is read-only: value not written");
+            } else {
+                EXPECT_EQ(failure.has_value(), !made);
+            }
+        }
+        file.Flush();
+        EXPECT_EQ(ReadFile(path), made ? MakeImage(8, {{0, {5, 9}}}) : before);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.bits);
+    }
+}
+
+// Records the open and flock calls of a command.
+std::vector<int> lockCalls;
+int opens = 0;
+int CountOpen(const char* path, int flags) {
+    ++opens;
+    return ::open(path, flags);
+}
+int RecordLock(int fd, int operation) {
+    lockCalls.push_back(operation);
+    return ::flock(fd, operation);
+}
+
+TEST(SaveFileCommands, ACommandOpensOnceAndLocksForItsKind) {
+    struct Case {
+        OpenMode mode;
+        bool willWrite;
+        int lock;
+    };
+    const Case cases[] = {
+        {OpenMode::ReadWrite, true, LOCK_EX},
+        {OpenMode::ReadWrite, false, LOCK_SH},
+        {OpenMode::ReadOnly, true, LOCK_SH},
+    };
+    FileOps ops = PosixFileOps();
+    ops.open = CountOpen;
+    ops.flock = RecordLock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << static_cast<int>(c.mode) << " write " << c.willWrite);
+        TempDir dir;
+        std::string path = MakeSave(dir, "a.dsg", 8);
+        SaveFile file(path, ops, c.mode);
+        lockCalls.clear();
+        {
+            SaveFile::Command command(file, c.willWrite);
+            ASSERT_TRUE(command.Ok());
+            EXPECT_TRUE(file.InCommand());
+            EXPECT_TRUE(file.Locked());
+            const int opened = opens;
+            std::uint8_t byte[1];
+            EXPECT_TRUE(file.Read(0, byte));
+            EXPECT_EQ(file.Size(), 8);
+            EXPECT_EQ(file.Write(2, std::span<const std::uint8_t>(byte)),
+                      c.willWrite && c.mode != OpenMode::ReadOnly);
+            EXPECT_TRUE(file.Flush());
+            EXPECT_EQ(opens, opened) << "every access used the command's descriptor";
+            // Another descriptor of this file cannot take the lock meanwhile.
+            int other = ::open(path.c_str(), O_RDONLY);
+            EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+            ::close(other);
+        }
+        EXPECT_FALSE(file.InCommand());
+        EXPECT_EQ(lockCalls, (std::vector<int>{c.lock | LOCK_NB, LOCK_UN}));
+        file.TakeFailure();
+    }
+}
+
+TEST(SaveFileCommands, WriteInACommandBegunForReadingIsRefused) {
+    TempDir dir;
+    std::string path = MakeSave(dir, "a.dsg", 8);
+    SaveFile file(path);
+    ASSERT_TRUE(file.BeginCommand(false));
+    EXPECT_FALSE(WriteFieldByte(file, At(0), 9));
+    file.EndCommand();
+    std::optional<std::string> failure = file.TakeFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find("begun for reading"), std::string::npos) << *failure;
+    EXPECT_EQ(ReadFile(path), MakeImage(8));
+}
+
+// The file cut to 60 bytes between the size check and the write: through
+// the mapping the write cannot lengthen it, and a store into a page the cut
+// removed (SIGBUS) comes back as a failed write.
+int cutTo = -1;
+void* MapThenCut(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
+    void* mapped = ::mmap(address, length, protection, flags, fd, offset);
+    if (cutTo >= 0 && ::ftruncate(fd, cutTo) != 0) ADD_FAILURE() << "ftruncate failed";
+    return mapped;
+}
+
+TEST(SaveFileTruncation, FileCutDuringTheWriteIsNotLengthened) {
+    const std::int64_t page = ::sysconf(_SC_PAGESIZE);
+    struct Case {
+        const char* name;
+        std::int64_t position;
+    };
+    const Case cases[] = {
+        {"in the page the cut keeps", 82},
+        {"in a page the cut removes", page + 82},
+    };
+    FileOps ops = PosixFileOps();
+    ops.mmap = MapThenCut;
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGBUS, nullptr, &before), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = MakeSave(dir, "a.dsg", static_cast<std::size_t>(2 * page));
+        SaveFile file(path, ops);
+        cutTo = 60;
+        EXPECT_FALSE(WriteField24(file, At(c.position), 0x112233));
+        cutTo = -1;
+        EXPECT_EQ(std::filesystem::file_size(path), 60u);
+        std::optional<std::string> failure = file.TakeFailure();
+        ASSERT_TRUE(failure);
+        EXPECT_NE(failure->find("the file ends at byte 60"), std::string::npos) << *failure;
+        struct sigaction after {};
+        ASSERT_EQ(sigaction(SIGBUS, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << "the SIGBUS handler is put back";
+    }
+}
+
+// Nothing is allocated with the file's size: a sparse terabyte is edited
+// at its end as any file is.
+TEST(SaveFileLimits, HugeSparseFileIsWrittenAtItsEnd) {
+    TempDir dir;
+    std::string path = MakeSave(dir, "a.dsg", 8);
+    const std::int64_t size = std::int64_t{1} << 40;
+    if (::truncate(path.c_str(), size) != 0) GTEST_SKIP() << "no sparse terabyte here";
+    SaveFile file(path);
+    EXPECT_EQ(file.Size(), size);
+    ASSERT_TRUE(WriteField24(file, At(size - 3), 300));
+    EXPECT_EQ(ReadField24(file, At(size - 3)).value, 300u);
+    EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(size));
 }
 
 }  // namespace
