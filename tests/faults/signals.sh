@@ -10,9 +10,9 @@
 # kill-session, kill-server): the program runs under a wrapper shell that
 # outlives the hangup and writes the program's exit status to a file, as
 # the pane is gone; the program must end with 129 and leave no process.
-# xfsz runs the program under ulimit -f 0: the edit's write fails with EFBIG
-# and is reported on the screen (SIGXFSZ does not kill it), the file keeps
-# every byte, and Q ends with 0. nofile runs it under ulimit -n 4 (no
+# xfsz runs the program under ulimit -f 0: SIGXFSZ does not kill it, and
+# as an edit never lengthens the file, the limit does not stop it either:
+# the edit lands whole, and Q ends with 0. nofile runs it under ulimit -n 4 (no
 # descriptor to spare): SIGTERM still ends it in order with 143.
 # Usage: signals.sh PATH-OF-TALVIRON CASE
 #   (CASE: int term hup quit usr1 usr2 alrm pipe tstp resize resize-yesno
@@ -92,12 +92,7 @@ wait_until "the count prompt" row_at 4 21 "(0-16777215):"
 [ "$case_name" = resize ] && expect "the answer prompt kept" row_at 4 21 "(0-16777215):"
 type_text 150
 send Enter
-if [ "$case_name" = xfsz ]; then
-    wait_until "the write failure on row 46" row_is 46 "s.dsg: cannot write (File too large)"
-    expect "health still 100" row_at 4 4 "Health          : 100"
-else
-    wait_until "health 150 on screen" row_at 4 4 "Health          : 150"
-fi
+wait_until "health 150 on screen" row_at 4 4 "Health          : 150"
 # Fields written besides health (82-84), as "first last" offsets.
 extra_fields=()
 case $case_name in
@@ -215,11 +210,7 @@ outside=$(cmp -l original.dsg s.dsg | awk -v ranges="$ranges" '
       if (!inside) print o }' | tr '\n' ' ')
 [ -z "$outside" ] || fail "bytes changed outside the fields written at: $outside"
 [ "$(stat -c %s s.dsg)" = "$(stat -c %s original.dsg)" ] || fail "the file's size changed"
-if [ "$case_name" = xfsz ]; then
-    cmp -s original.dsg s.dsg || fail "the file changed although no write could be made"
-else
-    [ "$(bytes_of s.dsg 82 3)" = "96 00 00" ] || fail "health bytes $(bytes_of s.dsg 82 3)"
-fi
+[ "$(bytes_of s.dsg 82 3)" = "96 00 00" ] || fail "health bytes $(bytes_of s.dsg 82 3)"
 case $case_name in
     resize-yesno) [ "$(bytes_of s.dsg 178 1)" = 01 ] || fail "shotgun byte $(bytes_of s.dsg 178 1)" ;;
     resize-skill) [ "$(bytes_of s.dsg 40 1)" = 03 ] || fail "skill byte $(bytes_of s.dsg 40 1)" ;;
