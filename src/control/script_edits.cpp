@@ -74,6 +74,9 @@ int RunEdits(Session& session, const Request& request, int player, std::ostream&
     SaveFile& file = session.save.file;
     const std::vector<std::string> before = RowTexts(session);
     if (auto failure = file.TakeFailure()) throw ScriptError{*failure + " (nothing written)"};
+    if (session.save.readOnly) {
+        throw ScriptError{session.fileName + ": " + *session.save.readOnly + " Nothing written."};
+    }
 
     std::set<int> named;  // rows to report even when they keep their value
     for (const CheckedStep& c : steps) {

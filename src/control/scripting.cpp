@@ -52,9 +52,8 @@ int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
     Session session{.save = {.file = file}, .fileName = request.fileName};
     try {
         StartSession(session);
-        if (session.save.versionUnrecognised) {
-            err << "talviron: " << session.fileName
-                << ": unrecognised savegame version: showing the classic layout\n";
+        if (session.save.readOnly && request.mode != Request::Mode::Edit) {
+            err << "talviron: " << session.fileName << ": " << *session.save.readOnly << '\n';
         }
         std::vector<int> players = ChosenPlayers(session, request);
         switch (request.mode) {

@@ -18,6 +18,12 @@ std::string NumberJson(const NumberRead& read) {
     return read.ok ? std::to_string(read.value) : "null";
 }
 
+std::string WadsJson(const std::vector<std::string>& wads) {
+    std::string list;
+    for (const std::string& wad : wads) list += (list.empty() ? "" : ", ") + JsonSavegameText(wad);
+    return list;
+}
+
 std::string RowJson(const RowValue& v) {
     if (!v.ok) return "null";
     if (!v.isNumber) return v.value != 0 ? "true" : "false";
@@ -37,16 +43,26 @@ std::vector<const StatusRow*> PlayerRows(const Layout& layout) {
 
 void PrintValues(Session& session, const std::vector<int>& players, std::ostream& out) {
     out << "File: " << session.fileName << '\n'
-        << "Ver: " << AsGlyphs(HeaderText(session, FieldId::Version)) << '\n'
+        << "Ver: " << AsGlyphs(UpToZero(VersionText(session))) << " (" << session.save.layout->name
+        << ")\n"
         << "Game Desc: " << AsGlyphs(HeaderText(session, FieldId::Description)) << '\n'
         << "Map: " << NumberText(ReadNumberField(session, FieldId::Map)) << '\n'
         << "Episode: " << EpisodeText(session) << '\n'
         << "Skill: " << SkillText(session) << '\n';
+    if (std::vector<std::string> wads = WadNames(session.save); !wads.empty()) {
+        out << "WAD:";
+        for (const std::string& wad : wads) out << ' ' << AsGlyphs(wad);
+        out << '\n';
+    }
     for (int player : players) {
         SelectPlayer(session, player);
         out << "Player: " << player + 1 << " of " << session.lastPlayer + 1 << '\n';
         for (const StatusRow* row : PlayerRows(*session.save.layout)) {
             out << LabelOf(*row) << ": " << RowValueText(ReadRowValue(session, *row)) << '\n';
+        }
+        if (auto at = ReadBodyPosition(session.save, session.current)) {
+            out << "Position: x " << MapUnitsText(at->x) << ", y " << MapUnitsText(at->y) << ", z "
+                << MapUnitsText(at->z) << ", angle " << DegreesText(at->angle) << '\n';
         }
     }
 }
@@ -56,12 +72,15 @@ void PrintJson(Session& session, const std::vector<int>& players, std::ostream& 
     out << "{\n"
         << "  \"file\": " << JsonFileName(session.fileName) << ",\n"
         << "  \"layout\": \"" << layout.name << "\",\n"
-        << "  \"version\": " << JsonSavegameText(HeaderText(session, FieldId::Version)) << ",\n"
+        << "  \"version\": " << JsonSavegameText(UpToZero(VersionText(session))) << ",\n"
         << "  \"description\": " << JsonSavegameText(HeaderText(session, FieldId::Description))
         << ",\n"
         << "  \"map\": " << NumberJson(ReadNumberField(session, FieldId::Map)) << ",\n"
         << "  \"episode\": " << NumberJson(ReadNumberField(session, FieldId::Episode)) << ",\n"
         << "  \"skill\": " << NumberJson(ReadNumberField(session, FieldId::Skill)) << ",\n"
+        << "  \"wads\": [" << WadsJson(WadNames(session.save)) << "],\n"
+        << "  \"read-only\": "
+        << (session.save.readOnly ? JsonSavegameText(*session.save.readOnly) : "null") << ",\n"
         << "  \"last-player\": " << session.lastPlayer + 1 << ",\n"
         << "  \"players\": [";
     const char* playerSeparator = "\n";
@@ -71,9 +90,19 @@ void PrintJson(Session& session, const std::vector<int>& players, std::ostream& 
         for (const StatusRow* row : PlayerRows(layout)) {
             RowValue v = ReadRowValue(session, *row);
             out << ",\n      \"" << FieldName(*row) << "\": " << RowJson(v);
-            if (row->field == FieldId::Health && layout.hasBodies) {
+            if (row->field == FieldId::Health && layout.body != nullptr) {
                 out << ",\n      \"body-health\": " << (v.body ? std::to_string(*v.body) : "null");
             }
+        }
+        if (layout.body != nullptr) {
+            auto at = ReadBodyPosition(session.save, session.current);
+            auto put = [&](const char* name, const std::string& text) {
+                out << ",\n      \"" << name << "\": " << (at ? text : "null");
+            };
+            put("x", at ? MapUnitsText(at->x) : "");
+            put("y", at ? MapUnitsText(at->y) : "");
+            put("z", at ? MapUnitsText(at->z) : "");
+            put("angle", at ? DegreesText(at->angle) : "");
         }
         out << "\n    }";
         playerSeparator = ",\n";

@@ -18,8 +18,15 @@ void WriteEdit(Session& session, FieldId id, std::uint32_t value) {
     if (field->kind == FieldKind::Power && value != 0) {
         value = id == FieldId::Berserk ? BerserkStart : session.powerDuration;
     }
-    if (WriteValue(session.save, session.current, id, value) == WriteResult::BodyNotFound) {
-        session.notice = "The player's body was not found: the game keeps its own health.";
+    switch (WriteValue(session.save, session.current, id, value)) {
+        case WriteResult::BodyNotFound:
+            session.notice = "The player's body was not found: the game keeps its own health.";
+            break;
+        case WriteResult::ReadOnly:
+            session.notice = *session.save.readOnly;
+            break;
+        default:
+            break;
     }
 }
 

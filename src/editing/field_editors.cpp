@@ -25,15 +25,18 @@ unsigned CheatRowBits() {
     return bits;
 }
 
-// The field is rebuilt from the cheat rows' bits, with the row's own bit
-// changed; the rest of its bytes are cleared. The bits are read just before
-// the write, so one another program set since the screen was drawn is kept.
+// A three-byte cheat field is rebuilt from the cheat rows' bits, with the
+// row's own bit changed, and the rest of its bytes cleared; a port's
+// four-byte field keeps the bits it has beyond them. The field is read just
+// before the write, so a bit another program set since the screen was drawn
+// is kept.
 void EditCheatBit(Session& session, unsigned bit, bool yes) {
     auto address = AddressOf(session.save, FieldId::Cheats, session.current);
     if (!address) return;
     NumberRead read = ReadField(session.save.file, *address);
     if (!read.ok) return;
-    unsigned bits = read.value & CheatRowBits();
+    auto bits = static_cast<std::uint32_t>(read.value);
+    if (address->field->width == 3) bits &= CheatRowBits();
     WriteEdit(session, FieldId::Cheats, yes ? bits | bit : bits & ~bit);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <string_view>
+#include <optional>
+#include <string>
 
 #include "savegame/layout.hpp"
 #include "savegame/save_file.hpp"
@@ -9,16 +10,13 @@ namespace talviron {
 
 struct Detection {
     const Layout* layout;
-    // The version text has not the form every release writes ("version "
-    // and three digits).
-    bool versionUnrecognised;
+    Anchors anchors;
+    // Why nothing may be written into the file, when something forbids it.
+    std::optional<std::string> readOnly;
 };
 
-// The layout whose bid for the version text (up to its zero byte) is highest.
-Detection DetectLayout(std::string_view version);
-
-// The same for the version text in the file; the classic layout when it
-// cannot be read.
+// Asks every layout to bid on the file; the highest bid wins, and a file no
+// layout takes is shown as the classic layout would show it, read-only.
 Detection DetectLayout(SaveFile& file);
 
 }  // namespace talviron

@@ -5,12 +5,15 @@
 
 namespace talviron {
 
-std::optional<FieldAddress> Locate(const Layout& layout, FieldId id, int recordSlot) {
+std::optional<FieldAddress> Locate(const Layout& layout, const Anchors& anchors, FieldId id,
+                                   int recordSlot) {
     const Field* field = FindField(layout, id);
     if (field == nullptr) return std::nullopt;
     std::int64_t position = field->offset;
+    if (field->scope == Scope::AfterWads) position += anchors.afterWads;
     if (field->scope == Scope::Player) {
-        position += static_cast<std::int64_t>(recordSlot) * layout.playerStride;
+        position +=
+            anchors.recordsStart + static_cast<std::int64_t>(recordSlot) * layout.playerStride;
     }
     return FieldAddress{field, position};
 }
@@ -28,8 +31,10 @@ TextRead ReadFieldText(SaveFile& file, FieldAddress address) {
     // A text also ends at the end of the file.
     auto last = bytes.begin() + static_cast<std::ptrdiff_t>(inFile);
     auto end = std::find(bytes.begin(), last, std::uint8_t{0});
-    std::size_t length = std::min<std::size_t>(
-        MaxTextLength, static_cast<std::size_t>(end - bytes.begin()) + (end != last));
+    std::size_t most =
+        address.field->width > 0 ? static_cast<std::size_t>(address.field->width) : MaxTextLength;
+    std::size_t length =
+        std::min<std::size_t>(most, static_cast<std::size_t>(end - bytes.begin()) + (end != last));
     result.text.assign(reinterpret_cast<const char*>(bytes.data()), length);
     return result;
 }
@@ -64,19 +69,49 @@ bool WriteField24(SaveFile& file, FieldAddress address, std::uint32_t value) {
     return file.Write(address.position, b);
 }
 
+namespace {
+
+NumberRead ReadSlot(SaveFile& file, FieldAddress address) {
+    std::array<std::uint8_t, 4> b{};
+    bool ok = file.Read(address.position, b);
+    auto value =
+        static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t{b[3]} << 24);
+    return {ok, ok ? value : 0};
+}
+
+}  // namespace
+
 NumberRead ReadField(SaveFile& file, FieldAddress address) {
-    NumberRead read =
-        address.field->width == 1 ? ReadFieldByte(file, address) : ReadField24(file, address);
-    if (address.field->kind == FieldKind::Flag) read.value = read.value != 0 ? 1 : 0;
+    const Field& field = *address.field;
+    NumberRead read{};
+    if (field.width == 1) {
+        read = ReadFieldByte(file, address);
+    } else if (field.width == 3 && field.kind == FieldKind::Bits) {
+        read = ReadField24(file, address);
+    } else {
+        read = ReadSlot(file, address);
+    }
+    if (field.kind == FieldKind::Flag) read.value = read.value != 0 ? 1 : 0;
     return read;
 }
 
 bool WriteField(SaveFile& file, FieldAddress address, std::uint32_t value) {
-    if (address.field->kind == FieldKind::Flag) value = value != 0 ? 1 : 0;
-    if (address.field->width == 1) {
+    const Field& field = *address.field;
+    if (field.kind == FieldKind::Flag) value = value != 0 ? 1 : 0;
+    if (field.width == 1) {
         return WriteFieldByte(file, address, static_cast<std::uint8_t>(std::min(value, 255u)));
     }
-    return WriteField24(file, address, value);
+    bool wholeSlot = field.width == 4;
+    if (field.width == 3 && field.kind != FieldKind::Bits) {
+        std::array<std::uint8_t, 1> fourth{};
+        if (!file.Read(address.position + 3, fourth)) return false;
+        wholeSlot = fourth[0] != 0;
+    }
+    if (!wholeSlot) return WriteField24(file, address, value);
+    value = std::min(value, field.width == 4 ? 0x7FFFFFFFu : Max24);
+    std::array<std::uint8_t, 4> b{};
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return file.Write(address.position, b);
 }
 
 }  // namespace talviron

@@ -20,7 +20,8 @@ struct FieldAddress {
 // The file position of a field for the player whose record is recordSlot
 // places from the first; header fields ignore recordSlot. Null when the layout
 // has no such field.
-std::optional<FieldAddress> Locate(const Layout& layout, FieldId id, int recordSlot);
+std::optional<FieldAddress> Locate(const Layout& layout, const Anchors& anchors, FieldId id,
+                                   int recordSlot);
 
 struct TextRead {
     bool ok;
@@ -29,7 +30,7 @@ struct TextRead {
 
 struct NumberRead {
     bool ok;
-    std::uint32_t value;  // 0 when the file could not be read
+    std::int64_t value;  // 0 when the file could not be read
 };
 
 struct FlagRead {
@@ -49,10 +50,15 @@ bool WriteFieldByte(SaveFile& file, FieldAddress address, std::uint8_t value);
 // Writes the low three bytes; the slot's fourth byte is left as it is.
 bool WriteField24(SaveFile& file, FieldAddress address, std::uint32_t value);
 
-// A number, power or bits field as its width says; a flag as 1 or 0.
+// A field as the game reads it: one byte; a four-byte slot as a signed
+// number (a three-byte field is the low part of its slot: the slot's whole
+// value unless its fourth byte is 0); a flag as 1 or 0. Bits are their
+// three bytes alone.
 NumberRead ReadField(SaveFile& file, FieldAddress address);
-// The value as its field's width and kind say: a flag as 1 or 0, wider
-// values clamped to what the width holds.
+// The value as its field's width and kind say: a flag as 1 or 0, values
+// clamped to what the width holds. A three-byte field leaves the slot's
+// fourth byte alone, unless that byte would make the game read another
+// number (a negative or larger value there now): then all four are written.
 bool WriteField(SaveFile& file, FieldAddress address, std::uint32_t value);
 
 }  // namespace talviron

@@ -1,12 +1,15 @@
 #pragma once
 
-// A savegame layout: where each value lives, as data. Each layout is one file
-// (layout_<name>.cpp) holding its detection and its field table; detect.cpp
-// asks them all.
+// A savegame layout: where each value lives, as data. Each format is one file
+// (layout_<name>.cpp) holding its detection (a bid), its field tables and
+// its body rule; detect.cpp asks them all.
 
 #include <cstdint>
+#include <optional>
 #include <span>
-#include <string_view>
+#include <string>
+
+#include "savegame/save_file.hpp"
 
 namespace talviron {
 
@@ -36,6 +39,7 @@ enum class FieldId : std::uint8_t {
     BlueSkull,
     YellowSkull,
     RedSkull,
+    Fist,
     Pistol,
     Shotgun,
     Chaingun,
@@ -53,62 +57,106 @@ enum class FieldId : std::uint8_t {
     RocketsMax,
     CellsMax,
     Cheats,
+    ReadyWeapon,
 };
 
-enum class Scope : std::uint8_t { Header, Player };
+enum class Scope : std::uint8_t {
+    Header,     // at its offset from the start of the file
+    AfterWads,  // from the byte after the WAD list's zero byte
+    Player,     // from the start of the player's record
+};
 
 // What a field's bytes mean. Its width (the bytes read and written) decides
-// the rest: a number of three bytes leaves its slot's fourth byte alone.
+// the rest: a number of three bytes is the low part of a four-byte slot.
 enum class FieldKind : std::uint8_t {
-    Text,    // bytes up to a zero byte
-    Number,  // little-endian, unsigned
+    Text,    // bytes up to a zero byte, at most width of them (0: up to 255)
+    Number,  // little-endian; four bytes are signed
     Flag,    // set when nonzero; written as 1 or 0
-    Power,   // a timer, running while any of its bytes is nonzero
+    Power,   // a timer, running while its slot is nonzero (-1: for ever)
     Bits,    // flag bits
 };
 
 struct Field {
     FieldId id;
     Scope scope;
-    int offset;  // header: absolute; player: within the first player's record
-    int width;   // bytes read and written; 0 for a text
+    int offset;
+    int width;  // bytes read and written
     FieldKind kind;
+};
+
+// Where the parts of a file that move with its contents begin.
+struct Anchors {
+    std::int64_t afterWads = 0;
+    std::int64_t recordsStart = 0;
+};
+
+// The player's body: the map object the game makes the player's on load.
+// The game takes the last one naming the player (an earlier one is a
+// "voodoo doll"). Offsets are from the start of the map object.
+struct BodyRule {
+    std::uint8_t mobjClass;  // the thinker class byte before a map object
+    bool padded;             // zero bytes pad the class byte to a multiple of four
+    int x, y, z, angle, radius, type, health, player;
+    // Where the thinkers end: the position of the end marker, or null.
+    std::optional<std::int64_t> (*endMarker)(SaveFile& file, std::int64_t size);
 };
 
 struct Layout {
     const char* name;
-    // How sure the layout is that a file with this version text (up to its
-    // zero byte) is one of its own: the highest bid wins.
-    int (*bid)(std::string_view version);
-    int recordsStart;  // where the first player's record begins
+    // How sure the layout is that the file is one of its own: the highest
+    // bid wins; 0 is "not mine".
+    int (*bid)(SaveFile& file);
+    // Null when the file's own structure cannot be followed.
+    std::optional<Anchors> (*anchors)(SaveFile& file);
     int playerStride;
     // In the later releases an absent player has no record: the records of the
     // players in the game follow each other.
     bool recordsOfPresentPlayersOnly;
     unsigned namedEpisodes;  // episodes 1..namedEpisodes are shown by name
-    // The file also holds each player's body (the map object the player
-    // moves), whose health the game uses apart from the record's.
-    bool hasBodies;
+    const BodyRule* body;    // null: the file holds no bodies the program knows
+    // Writes are made only into formats whose edits an engine has been seen
+    // to keep; others are shown read-only, saying why.
+    const char* readOnlyBecause;
+    // A check that the file's records read as records at these offsets
+    // before anything is written; null where the layout is fixed.
+    std::optional<std::string> (*unfit)(SaveFile& file, const Layout& layout,
+                                        const Anchors& anchors);
+    std::span<const Field> headerFields;
     std::span<const Field> playerFields;
+    // Where the header's list of the WADs loaded begins; 0: none.
+    int wadListAt = 0;
 };
 
 constexpr int PlayerStride = 276;
 constexpr int MaxPlayers = 4;
 
-// Bids: a layout that knows the version exactly, one that takes any file.
+// Bids: a layout that knows the file exactly, one that takes a family of
+// files, one that takes any file.
 constexpr int ExactBid = 100;
+constexpr int FamilyBid = 50;
 constexpr int FallbackBid = 1;
 
-// DOOM up to 1.2.
+// DOOM up to 1.2, and any "version NNN" the program does not know.
 extern const Layout ClassicLayout;
 // DOOM 1.9 and the releases and source ports that keep its format.
 extern const Layout Doom19Layout;
+// DOOM 1.9 with Crispy Doom's text trailer after the end marker.
+extern const Layout CrispyLayout;
+// The WAD the map of a Crispy Doom save comes from, as its trailer names it.
+std::optional<std::string> CrispyWadName(SaveFile& file);
+extern const Layout WoofLayout;
+extern const Layout Dsda025Layout;
+// Other DSDA-Doom save versions: the header only, read-only.
+extern const Layout DsdaOtherLayout;
+extern const Layout PrBoomLayout;
+// Anything else: shown with the classic layout, never written.
+extern const Layout UnknownLayout;
 
 // Every layout the program knows, for detection.
 std::span<const Layout* const> AllLayouts();
 
-// The header's fields, the same in every layout.
-std::span<const Field> HeaderFields();
+// The header of DOOM 1.9 and the classic releases.
+std::span<const Field> VanillaHeaderFields();
 
 // Null when the layout has no such field.
 const Field* FindField(const Layout& layout, FieldId id);

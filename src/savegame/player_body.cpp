@@ -1,100 +1,82 @@
 #include "savegame/player_body.hpp"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <vector>
 
 namespace talviron {
 namespace {
 
-constexpr std::uint8_t ThinkerMobj = 1;
-constexpr std::uint8_t ThinkersEnd = 0;
-constexpr std::uint8_t SpecialsEnd = 7;
-constexpr std::uint8_t EndMarker = 0x1d;
-constexpr std::size_t MobjSize = 154;
-// Record sizes of the specials, by class: ceiling, door, floor, platform,
-// light flash, strobe, glow.
-constexpr std::size_t SpecialSizes[] = {48, 40, 42, 56, 36, 36, 28};
+constexpr std::uint32_t PlayerRadius = 16 << 16;
+constexpr std::uint32_t PlayerType = 0;
 
-constexpr std::size_t MobjType = 88;
-constexpr std::size_t MobjHealth = 108;
-constexpr std::size_t MobjPlayer = 132;
-
-// A savegame is a few dozen kilobytes; anything far larger is not one.
-constexpr std::int64_t LargestSavegame = 16 * 1024 * 1024;
-
-std::size_t Padded(std::size_t position) {
-    return (position + 3) & ~std::size_t{3};
+std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t{b[at + 3]} << 24;
 }
 
-std::uint32_t Read32(std::span<const std::uint8_t> file, std::size_t at) {
-    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | std::uint32_t{file[at + 3]} << 24;
+// The bytes a candidate needs: its class byte (and pad) before it, its
+// fields after it.
+int Reach(const BodyRule& rule) {
+    return std::max({rule.radius, rule.type, rule.player + 4, rule.health + 4}) + 4;
 }
 
-// The positions of the map objects, read from the thinker chain that parses,
-// with the specials after it, exactly onto the end marker. Where several
-// starts do (bytes of the world data can pass for a short chain that falls
-// into step with the real one), the chain with the most map objects is the
-// real one: any other either is a tail of it or swallowed it as specials.
-std::optional<std::vector<std::size_t>> ParseMobjs(std::span<const std::uint8_t> file,
-                                                   std::size_t recordsEnd) {
-    if (file.empty() || file.back() != EndMarker) return std::nullopt;
-    const std::size_t last = file.size() - 1;
-    // Worked from the end back, as every chain only moves forward:
-    // specialsEnd[i]: the specials chain from i ends on the marker;
-    // mobjCount[i]: map objects of the thinker chain from i, -1 if it fails.
-    std::vector<bool> specialsEnd(last + 1, false);
-    std::vector<int> mobjCount(last + 1, -1);
-    for (std::size_t i = last; i-- > recordsEnd;) {
-        std::uint8_t tag = file[i];
-        if (tag == SpecialsEnd) {
-            specialsEnd[i] = i + 1 == last;
-        } else if (tag < std::size(SpecialSizes)) {
-            std::size_t next = Padded(i + 1) + SpecialSizes[tag];
-            specialsEnd[i] = next < last && specialsEnd[next];
-        }
-        if (tag == ThinkersEnd) {
-            mobjCount[i] = specialsEnd[i + 1] ? 0 : -1;
-        } else if (tag == ThinkerMobj) {
-            std::size_t next = Padded(i + 1) + MobjSize;
-            if (next < last && mobjCount[next] >= 0) mobjCount[i] = mobjCount[next] + 1;
-        }
+bool ClassBefore(std::span<const std::uint8_t> b, std::size_t m, const BodyRule& rule) {
+    if (!rule.padded) return m >= 1 && b[m - 1] == rule.mobjClass;
+    for (std::size_t k = 1; k <= 4 && k <= m; ++k) {
+        if (b[m - k] == rule.mobjClass) return true;
+        if (b[m - k] != 0) return false;
     }
-    std::optional<std::size_t> start;
-    for (std::size_t i = recordsEnd; i < last; ++i) {
-        if (mobjCount[i] >= 0 && (!start || mobjCount[i] > mobjCount[*start])) start = i;
+    return false;
+}
+
+// Scans the objects starting in [first, last) of bytes (indexes into b).
+void Scan(std::span<const std::uint8_t> b, std::int64_t base, const BodyRule& rule,
+          std::size_t first, std::size_t last, PlayerObjects& found) {
+    const std::size_t reach = static_cast<std::size_t>(Reach(rule));
+    for (std::size_t m = first; m < last && m + reach <= b.size(); ++m) {
+        if (rule.padded && (base + static_cast<std::int64_t>(m)) % 4 != 0) continue;
+        if (U32(b, m + static_cast<std::size_t>(rule.radius)) != PlayerRadius) continue;
+        if (U32(b, m + static_cast<std::size_t>(rule.type)) != PlayerType) continue;
+        std::uint32_t player = U32(b, m + static_cast<std::size_t>(rule.player));
+        if (player < 1 || player > MaxPlayers || !ClassBefore(b, m, rule)) continue;
+        auto index = static_cast<std::size_t>(player - 1);
+        found.body[index] = base + static_cast<std::int64_t>(m);
+        ++found.count[index];
     }
-    if (!start) return std::nullopt;
-    std::vector<std::size_t> mobjs;
-    for (std::size_t at = *start; file[at] == ThinkerMobj; at = Padded(at + 1) + MobjSize) {
-        mobjs.push_back(Padded(at + 1));
-    }
-    return mobjs;
 }
 
 }  // namespace
 
-std::optional<std::size_t> FindBodyHealth(std::span<const std::uint8_t> file,
-                                          std::size_t recordsEnd, int player) {
-    auto mobjs = ParseMobjs(file, recordsEnd);
-    if (!mobjs) return std::nullopt;
-    for (std::size_t mobj : *mobjs) {
-        if (Read32(file, mobj + MobjType) == 0 &&
-            Read32(file, mobj + MobjPlayer) == static_cast<std::uint32_t>(player + 1)) {
-            return mobj + MobjHealth;
-        }
-    }
-    return std::nullopt;
+PlayerObjects FindPlayerObjects(std::span<const std::uint8_t> bytes, std::int64_t base,
+                                const BodyRule& rule, std::int64_t from, std::int64_t to) {
+    PlayerObjects found;
+    std::int64_t end = std::min<std::int64_t>(to, base + static_cast<std::int64_t>(bytes.size()));
+    if (from < base + 1 || from >= end) return found;
+    // An object must end before the end marker.
+    std::span<const std::uint8_t> upToMarker = bytes.first(static_cast<std::size_t>(end - base));
+    Scan(upToMarker, base, rule, static_cast<std::size_t>(from - base), upToMarker.size(), found);
+    return found;
 }
 
-std::optional<std::int64_t> LocateBodyHealth(SaveFile& file, std::int64_t recordsEnd, int player) {
-    auto size = file.Size();
-    if (!size || *size > LargestSavegame || *size <= recordsEnd) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
-    if (!file.Read(0, bytes)) return std::nullopt;
-    auto found = FindBodyHealth(bytes, static_cast<std::size_t>(recordsEnd), player);
-    if (!found) return std::nullopt;
-    return static_cast<std::int64_t>(*found);
+PlayerObjects FindPlayerObjects(SaveFile& file, const BodyRule& rule, std::int64_t from,
+                                std::int64_t to) {
+    constexpr std::size_t Piece = 64 * 1024;
+    const std::size_t overlap = static_cast<std::size_t>(Reach(rule)) + 4;
+    PlayerObjects found;
+    std::vector<std::uint8_t> buffer(Piece + overlap);
+    // Each piece starts 4 bytes before its first candidate, for the class byte.
+    for (std::int64_t start = from; start < to; start += static_cast<std::int64_t>(Piece)) {
+        std::int64_t readFrom = std::max<std::int64_t>(0, start - 4);
+        std::size_t want = static_cast<std::size_t>(
+            std::min<std::int64_t>(to - readFrom, static_cast<std::int64_t>(buffer.size())));
+        std::size_t got = 0;
+        if (!file.Read(readFrom, std::span(buffer).first(want), &got)) break;
+        std::span<const std::uint8_t> piece = std::span(buffer).first(got);
+        std::size_t first = static_cast<std::size_t>(start - readFrom);
+        std::size_t last = std::min(first + Piece, piece.size());
+        Scan(piece, readFrom, rule, first, last, found);
+        if (got < want) break;
+    }
+    return found;
 }
 
 }  // namespace talviron

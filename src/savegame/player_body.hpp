@@ -1,23 +1,30 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 
+#include "savegame/layout.hpp"
 #include "savegame/save_file.hpp"
 
 namespace talviron {
 
-// The file position of the health of player's body, the map object of type
-// player whose player number is player + 1. The map objects are found where
-// the chain of thinkers and then the chain of specials, started at the
-// earliest offset at or after recordsEnd, parse exactly onto the end marker,
-// the file's last byte.
-std::optional<std::size_t> FindBodyHealth(std::span<const std::uint8_t> file,
-                                          std::size_t recordsEnd, int player);
+// The map objects that name each player, found between the players'
+// records and the end marker: an object whose class byte is the rule's,
+// with a player's radius (16.0), the player type (0) and a player number.
+struct PlayerObjects {
+    // The last object naming each player: the one the game makes the body.
+    std::array<std::optional<std::int64_t>, MaxPlayers> body;
+    std::array<int, MaxPlayers> count{};  // more than one: the others are dolls
+};
 
-// Reads the whole file and finds the body's health; null when the file is
-// not a clean 1.9 savegame or is too large to be one.
-std::optional<std::int64_t> LocateBodyHealth(SaveFile& file, std::int64_t recordsEnd, int player);
+// Over bytes held in memory, whose first byte is at file position base.
+PlayerObjects FindPlayerObjects(std::span<const std::uint8_t> bytes, std::int64_t base,
+                                const BodyRule& rule, std::int64_t from, std::int64_t to);
+
+// Over the file, read a piece at a time: memory does not grow with the file.
+PlayerObjects FindPlayerObjects(SaveFile& file, const BodyRule& rule, std::int64_t from,
+                                std::int64_t to);
 
 }  // namespace talviron

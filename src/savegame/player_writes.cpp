@@ -17,12 +17,13 @@ void GiveArmorType(Savegame& save, PlayerRef player) {
 }  // namespace
 
 WriteResult WriteValue(Savegame& save, PlayerRef player, FieldId id, std::uint32_t value) {
+    if (save.readOnly) return WriteResult::ReadOnly;
     auto address = AddressOf(save, id, player);
     if (!address || !WriteField(save.file, *address, value)) return WriteResult::Failed;
     if (id == FieldId::Armor && value > 0) GiveArmorType(save, player);
     // The game decides when a player dies by the health of the body, not the
     // record's, and does not bring them together on loading.
-    if (id == FieldId::Health && save.layout->hasBodies) {
+    if (id == FieldId::Health && save.layout->body != nullptr) {
         auto body = BodyHealthAddress(save, player);
         if (!body) return WriteResult::BodyNotFound;
         WriteField(save.file, {address->field, *body}, value);

@@ -3,14 +3,29 @@
 #include <algorithm>
 
 #include "savegame/detect.hpp"
+#include "savegame/file_reads.hpp"
 #include "savegame/player_body.hpp"
+#include "savegame/record_check.hpp"
 
 namespace talviron {
+namespace {
+
+std::optional<std::int64_t> BodyObject(Savegame& save, PlayerRef player) {
+    const BodyRule* rule = save.layout->body;
+    if (rule == nullptr) return std::nullopt;
+    auto marker = EndMarkerOf(save.file, *save.layout);
+    if (!marker) return std::nullopt;
+    PlayerObjects objects = FindPlayerObjects(save.file, *rule, RecordsEnd(save), *marker);
+    return objects.body[static_cast<std::size_t>(player.index)];
+}
+
+}  // namespace
 
 void DetectLayout(Savegame& save) {
     Detection detection = DetectLayout(save.file);
     save.layout = detection.layout;
-    save.versionUnrecognised = detection.versionUnrecognised;
+    save.anchors = detection.anchors;
+    save.readOnly = detection.readOnly;
 }
 
 Presence ReadPresence(Savegame& save) {
@@ -33,7 +48,7 @@ PlayerRef PlayerAt(Savegame& save, int player) {
 }
 
 std::optional<FieldAddress> AddressOf(const Savegame& save, FieldId id, PlayerRef player) {
-    return Locate(*save.layout, id, player.recordSlot);
+    return Locate(*save.layout, save.anchors, id, player.recordSlot);
 }
 
 std::int64_t RecordsEnd(Savegame& save) {
@@ -43,12 +58,45 @@ std::int64_t RecordsEnd(Savegame& save) {
         // With no presence byte set, the first player's record is still there.
         records = std::max(1, PlayerAt(layout, ReadPresence(save), MaxPlayers).recordSlot);
     }
-    return layout.recordsStart + static_cast<std::int64_t>(records) * layout.playerStride;
+    return save.anchors.recordsStart + static_cast<std::int64_t>(records) * layout.playerStride;
 }
 
 std::optional<std::int64_t> BodyHealthAddress(Savegame& save, PlayerRef player) {
-    if (!save.layout->hasBodies) return std::nullopt;
-    return LocateBodyHealth(save.file, RecordsEnd(save), player.index);
+    auto object = BodyObject(save, player);
+    if (!object) return std::nullopt;
+    return *object + save.layout->body->health;
+}
+
+std::optional<BodyPosition> ReadBodyPosition(Savegame& save, PlayerRef player) {
+    auto object = BodyObject(save, player);
+    if (!object) return std::nullopt;
+    const BodyRule& rule = *save.layout->body;
+    auto x = ReadI32(save.file, *object + rule.x);
+    auto y = ReadI32(save.file, *object + rule.y);
+    auto z = ReadI32(save.file, *object + rule.z);
+    auto angle = ReadU32(save.file, *object + rule.angle);
+    if (!x || !y || !z || !angle) return std::nullopt;
+    return BodyPosition{*x, *y, *z, *angle};
+}
+
+std::vector<std::string> WadNames(Savegame& save) {
+    if (save.layout == &CrispyLayout) {
+        if (auto wad = CrispyWadName(save.file)) return {*wad};
+        return {};
+    }
+    const Layout& layout = *save.layout;
+    if (layout.wadListAt == 0 || save.anchors.afterWads <= layout.wadListAt) return {};
+    std::string list =
+        ReadString(save.file, layout.wadListAt,
+                   static_cast<std::size_t>(save.anchors.afterWads - 1 - layout.wadListAt));
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start < list.size();) {
+        std::size_t end = std::min(list.find('\n', start), list.size());
+        std::string path = list.substr(start, end - start);
+        if (!path.empty()) names.push_back(path.substr(path.find_last_of('/') + 1));
+        start = end + 1;
+    }
+    return names;
 }
 
 }  // namespace talviron

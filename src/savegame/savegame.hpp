@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "savegame/fields.hpp"
 #include "savegame/layout.hpp"
@@ -17,10 +19,12 @@ namespace talviron {
 struct Savegame {
     SaveFile& file;
     const Layout* layout = &ClassicLayout;
-    bool versionUnrecognised = false;
+    Anchors anchors{.afterWads = 0, .recordsStart = 50};
+    // Why nothing may be written, when the format forbids it.
+    std::optional<std::string> readOnly;
 };
 
-// Chooses the layout by the file's version text.
+// Chooses the layout by the file's own bytes.
 void DetectLayout(Savegame& save);
 
 // Which presence bytes are set.
@@ -47,5 +51,19 @@ std::int64_t RecordsEnd(Savegame& save);
 // The file position of the health of player's body, if the layout has
 // bodies and the body is found.
 std::optional<std::int64_t> BodyHealthAddress(Savegame& save, PlayerRef player);
+
+// Where the body stands: x, y, z in 16.16 fixed point, the angle as the
+// game's 32-bit fraction of a turn.
+struct BodyPosition {
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t z;
+    std::uint32_t angle;
+};
+std::optional<BodyPosition> ReadBodyPosition(Savegame& save, PlayerRef player);
+
+// The WADs the save names: the one its map comes from (Crispy Doom), or
+// the header's list of the WADs loaded, by their file names.
+std::vector<std::string> WadNames(Savegame& save);
 
 }  // namespace talviron

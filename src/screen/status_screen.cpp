@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "session/row_values.hpp"
 #include "session/status_rows.hpp"
@@ -10,6 +11,7 @@ namespace talviron {
 namespace {
 
 constexpr int HeaderValueColumn = 55;
+constexpr std::size_t HeaderValueWidth = ScreenColumns - HeaderValueColumn;
 
 struct FixedText {
     int column;
@@ -50,7 +52,18 @@ void DrawHeaderValues(Console& console, Session& session) {
     };
     put(0, session.fileName);
     put(2, ReadTextField(session, FieldId::Description));
-    put(1, ReadTextField(session, FieldId::Version));
+    // The format beside the version, both within the row.
+    std::string format = std::string(" (") + session.save.layout->name + ")";
+    std::string version = VersionText(session);
+    version = version.substr(0, std::min(version.find('\0'), HeaderValueWidth - format.size()));
+    put(1, version);
+    put(1, format, HeaderValueColumn + static_cast<int>(version.size()));
+    if (std::vector<std::string> wads = WadNames(session.save); !wads.empty()) {
+        std::string list;
+        for (const std::string& wad : wads) list += (list.empty() ? "" : " ") + wad;
+        console.PutText(50, 3, Green, "WAD:");
+        put(3, list.substr(0, HeaderValueWidth));
+    }
     put(5, EpisodeText(session));
     put(4, NumberText(ReadNumberField(session, FieldId::Map)));
     put(6, SkillText(session));
@@ -91,8 +104,8 @@ void DrawNotice(Console& console, Session& session) {
         put(LightRed, *failure);
     } else if (notice) {
         put(Yellow, *notice);
-    } else if (session.save.versionUnrecognised) {
-        put(Yellow, "Unrecognised savegame version: showing the classic layout.");
+    } else if (session.save.readOnly) {
+        put(Yellow, *session.save.readOnly);
     }
 }
 

@@ -25,6 +25,15 @@ std::string NameOr(const char* name, const NumberRead& read) {
 
 }  // namespace
 
+std::string VersionText(Session& session) {
+    auto address = AddressOf(session.save, FieldId::Version);
+    if (!address) return "?";
+    std::string version = address->field->kind == FieldKind::Text
+                              ? ReadFieldText(session.save.file, *address).text
+                              : NumberText(ReadField(session.save.file, *address));
+    return version;
+}
+
 std::string EpisodeText(Session& session) {
     NumberRead episode = ReadNumberField(session, FieldId::Episode);
     return NameOr(EpisodeName(*session.save.layout, episode.value), episode);
@@ -53,7 +62,7 @@ RowValue ReadRowValue(Session& session, const StatusRow& row) {
             }
             break;
         case FieldKind::Bits:
-            v.value = (read.value & row.bit) != 0 ? 1 : 0;
+            v.value = (read.value & static_cast<std::int64_t>(row.bit)) != 0 ? 1 : 0;
             break;
         default:
             // A timer runs on while any of its bytes is nonzero: 512 tics
@@ -62,6 +71,34 @@ RowValue ReadRowValue(Session& session, const StatusRow& row) {
             break;
     }
     return v;
+}
+
+namespace {
+
+// value / divisor rounded to four decimals, trailing zeros dropped.
+std::string Decimal(std::int64_t value, std::int64_t divisor) {
+    bool negative = value < 0;
+    std::uint64_t magnitude = static_cast<std::uint64_t>(negative ? -value : value);
+    std::uint64_t d = static_cast<std::uint64_t>(divisor);
+    std::uint64_t tenThousandths = (magnitude * 10000 + d / 2) / d;
+    std::string text = std::to_string(tenThousandths / 10000);
+    if (std::uint64_t fraction = tenThousandths % 10000; fraction != 0) {
+        std::string digits = std::to_string(fraction);
+        digits.insert(0, 4 - digits.size(), '0');
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += "." + digits;
+    }
+    return (negative && tenThousandths != 0 ? "-" : "") + text;
+}
+
+}  // namespace
+
+std::string MapUnitsText(std::int32_t fixed) {
+    return Decimal(fixed, 65536);
+}
+
+std::string DegreesText(std::uint32_t angle) {
+    return Decimal(static_cast<std::int64_t>(angle) * 360, std::int64_t{1} << 32);
 }
 
 std::string RowValueText(const RowValue& v) {

@@ -13,9 +13,9 @@ namespace talviron {
 // screen and the scripting options read rows through here alike.
 struct RowValue {
     bool ok = false;
-    bool isNumber = false;              // a number; otherwise a flag of 1 or 0
-    std::uint32_t value = 0;            // the number, or 1 and 0 for a flag
-    std::optional<std::uint32_t> body;  // the health of the player's body, when found
+    bool isNumber = false;             // a number; otherwise a flag of 1 or 0
+    std::int64_t value = 0;            // the number, or 1 and 0 for a flag
+    std::optional<std::int64_t> body;  // the health of the player's body, when found
 };
 
 // A header or current player's number field; not ok when the layout has
@@ -28,11 +28,21 @@ std::string NumberText(const NumberRead& read);
 // A text field as read, its zero byte included, or "?".
 std::string ReadTextField(Session& session, FieldId id);
 
+// The version as the header shows it: the text (or number) and the format.
+std::string VersionText(Session& session);
+
 // The episode and the skill as the header shows them: the name, or the number.
 std::string EpisodeText(Session& session);
 std::string SkillText(Session& session);
 
 RowValue ReadRowValue(Session& session, const StatusRow& row);
+
+// A 16.16 fixed-point value in map units: up to four decimals, a whole
+// number without a fraction ("-192", "-160.5911").
+std::string MapUnitsText(std::int32_t fixed);
+// The game's angle (a 32-bit fraction of a turn) in degrees, 0 east and 90
+// north, in the same form.
+std::string DegreesText(std::uint32_t angle);
 
 // As the screen writes it: the number (with the body's health where it
 // differs), "Y" or "N", or "?" when the file could not be read.

@@ -71,18 +71,20 @@ const StatusRow* FindStatusRow(const Layout& layout, int row) {
     return nullptr;
 }
 
-const char* EpisodeName(const Layout& layout, std::uint32_t episode) {
+const char* EpisodeName(const Layout& layout, std::int64_t episode) {
     static const char* const names[] = {"Knee-Deep In The Dead", "The Shores of Hell", "Inferno",
                                         "Thy Flesh Consumed"};
-    if (episode < 1 || episode > layout.namedEpisodes || episode > std::size(names)) return nullptr;
+    if (episode < 1 || episode > layout.namedEpisodes) return nullptr;
+    if (episode > static_cast<std::int64_t>(std::size(names))) return nullptr;
     return names[episode - 1];
 }
 
-const char* SkillName(std::uint32_t skill) {
+const char* SkillName(std::int64_t skill) {
     static const char* const names[] = {"(0) I'm too young to die", "(1) Hey, not too rough",
                                         "(2) Hurt me plenty", "(3) Ultra-Violence",
                                         "(4) Nightmare!"};
-    return skill < std::size(names) ? names[skill] : nullptr;
+    return skill >= 0 && skill < static_cast<std::int64_t>(std::size(names)) ? names[skill]
+                                                                             : nullptr;
 }
 
 }  // namespace talviron

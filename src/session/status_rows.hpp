@@ -45,7 +45,7 @@ std::span<const Heading> StatusHeadings();
 
 // The names the header gives an episode (1..namedEpisodes of the layout) and a
 // skill (0..4); null for a value without a name.
-const char* EpisodeName(const Layout& layout, std::uint32_t episode);
-const char* SkillName(std::uint32_t skill);
+const char* EpisodeName(const Layout& layout, std::int64_t episode);
+const char* SkillName(std::int64_t skill);
 
 }  // namespace talviron

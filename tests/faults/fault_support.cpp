@@ -12,6 +12,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "savegame/layout.hpp"
+
 namespace talviron::faults {
 
 constexpr int ActionKey = -1;
@@ -44,6 +46,18 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+// As in a real save, the slot of each three-byte number and timer has a
+// fourth byte of 0, so that an edit covers the three bytes alone.
+void ClearFourthBytes(Image& image) {
+    for (int record = 0; record < MaxPlayers; ++record) {
+        for (const Field& field : ClassicLayout.playerFields) {
+            if (field.width != 3 || field.kind == FieldKind::Bits) continue;
+            image.at(static_cast<std::size_t>(50 + record * ClassicLayout.playerStride +
+                                              field.offset + 3)) = 0;
+        }
+    }
+}
+
 Image ClassicSave() {
     Image image(1254);
     for (std::size_t i = 0; i < image.size(); ++i)
@@ -57,6 +71,7 @@ Image ClassicSave() {
     image[42] = 3;  // map
     std::fill(image.begin() + 43, image.begin() + 47, std::uint8_t{0});
     image[43] = 1;  // one player
+    ClearFourthBytes(image);
     return image;
 }
 

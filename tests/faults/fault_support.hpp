@@ -50,6 +50,7 @@ class ScratchDir {
 // A classic-layout savegame of 1254 bytes (all four records), each byte
 // unlike its neighbours so a stray write shows; version "version 105".
 Image ClassicSave();
+void ClearFourthBytes(Image& image);
 void WriteImage(const std::string& path, const Image& image);
 Image ReadImage(const std::string& path);
 

@@ -57,15 +57,11 @@ send Enter
 wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
 expect "the alternate screen while the program runs" fmt_is alternate_on 1
 expect "the title unchanged while the program runs" fmt_is pane_title "title before"
-# The description (at 0) runs on into the version (at 24), which is drawn
-# after it from column 55 of row 1 on: bytes 25-49 there, 50-129 on row 2,
-# 130-209 on row 3, and on row 4 210-231 and, after the health value, 239-255.
-expect "bytes 25-49 as glyphs on row 1" row_at 1 50 "Ver: $(glyphs 25 49)"
-expect "bytes 50-129 as glyphs on row 2" row_is 2 "$(glyphs 50 129)"
-expect "bytes 130-209 as glyphs on row 3" row_is 3 "$(glyphs 130 209)"
-expect "bytes 210-231 as glyphs on row 4" row_at 4 0 "$(glyphs 210 231)"
-expect "bytes 239-255 as glyphs on row 4" row_at 4 29 "$(glyphs 239 255)"
-expect "the escape sequences' glyphs after them" row_at 4 46 "←P+q544e"
+# The version (at 24) is drawn from column 55 of row 1, as far as the
+# format's name beside it leaves room: bytes 25-39; the description from
+# column 55 of row 2.
+expect "bytes 25-39 as glyphs on row 1" row_at 1 50 "Ver: $(glyphs 25 39) (unknown)"
+expect "bytes 1-5 as glyphs on row 2" row_at 2 44 "Game Desc: $(glyphs 1 5)"
 expect "the weapons heading intact" row_is 7 "Weapons:"
 expect "the command prompt intact" row_is 48 "$PROMPT_ROW"
 send q
@@ -114,7 +110,7 @@ start_session -e LANG=C.UTF-8 -- "$TT_BIN" esc.dsg
 wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
 expect "the alternate screen despite ESC [ ? 1049 l" fmt_is alternate_on 1
 expect "the sequences' first 25 bytes as glyphs on row 2" row_at 2 44 "Game Desc: ${shown:0:25}"
-expect "the rest, from byte 24 on, as glyphs on row 1" row_at 1 50 "Ver: ${shown:24}"
+expect "the rest, from byte 24 on, as glyphs on row 1" row_at 1 50 "Ver: ${shown:24:15} (unknown)"
 send q
 wait_for_exit
 [ "$TT_STATUS" = 0 ] || fail "exit status $TT_STATUS, not 0"

@@ -16,7 +16,6 @@
 #include "control/program.hpp"
 #include "editing/field_menu.hpp"
 #include "fault_support.hpp"
-#include "savegame/detect.hpp"
 #include "savegame/layout.hpp"
 #include "screen/status_screen.hpp"
 
@@ -151,9 +150,10 @@ TEST_P(SparseSave, OnlyTheFieldsGetBytes) {
     errno = 0;
     EXPECT_EQ(::lseek(fd, 64 * 1024, SEEK_DATA), -1) << "data beyond the first 64 KiB";
     EXPECT_EQ(errno, ENXIO);
-    const Field* health = FindField(*DetectLayout(GetParam()).layout, FieldId::Health);
+    // The record starts at 50 in the classic layout, at 52 in DOOM 1.9's.
+    const off_t health = std::string(GetParam()) == "version 109" ? 84 : 82;
     std::uint8_t value[3] = {};
-    EXPECT_EQ(::pread(fd, value, 3, health->offset), 3);
+    EXPECT_EQ(::pread(fd, value, 3, health), 3);
     EXPECT_EQ(value[0] + 256 * value[1] + 65536 * value[2], 199);  // M's, after the edit's 150
     ::close(fd);
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "control/program.hpp"
@@ -16,6 +17,7 @@
 #include "savegame/fields.hpp"
 #include "savegame/layout.hpp"
 #include "savegame/player_body.hpp"
+#include "savegame/savegame.hpp"
 #include "screen/memory_console.hpp"
 #include "screen/status_screen.hpp"
 
@@ -118,6 +120,10 @@ struct MemoryFile {
     unsigned operations = 0;
     bool faulted = false;
     const Layout* layout = &ClassicLayout;
+    Anchors anchors;
+    bool readOnly = false;
+    std::vector<std::int64_t> bodyHealths;
+    SaveFile* file = nullptr;  // for the vanilla layouts' anchors, which read nothing
     std::optional<std::string> violation;
     std::size_t writes = 0;
 };
@@ -131,34 +137,40 @@ bool Fault() {
     return true;
 }
 
-std::int64_t RecordsEndOf(const Layout& layout, std::span<const std::uint8_t> bytes) {
-    int records = MaxPlayers;
-    if (layout.recordsOfPresentPlayersOnly) {
-        records = 0;
-        for (int p = 0; p < MaxPlayers; ++p) {
-            std::size_t at = static_cast<std::size_t>(FindField(layout, PresenceField(p))->offset);
-            records += at < bytes.size() && bytes[at] != 0;
-        }
-        records = std::max(records, 1);
+// Where a field of a layout is, for the record slot.
+std::int64_t PositionOf(const Field& field, const Layout& layout, const Anchors& anchors,
+                        int slot) {
+    switch (field.scope) {
+        case Scope::Header:
+            return field.offset;
+        case Scope::AfterWads:
+            return anchors.afterWads + field.offset;
+        case Scope::Player:
+            break;
     }
-    return layout.recordsStart + static_cast<std::int64_t>(records) * layout.playerStride;
+    return anchors.recordsStart + field.offset + std::int64_t{slot} * layout.playerStride;
 }
 
 // Null when the write is one whole field of the layout (a record field of
 // any of the four records, or a player body's health), with a value the
 // program may write there.
-Problem CheckWrite(const Layout& layout, off_t position, std::span<const std::uint8_t> data) {
+Problem CheckWrite(const Layout& layout, const Anchors& anchors,
+                   const std::vector<std::int64_t>& bodyHealths, off_t position,
+                   std::span<const std::uint8_t> data) {
     const std::size_t n = data.size();
-    for (std::span<const Field> fields : {HeaderFields(), layout.playerFields})
+    auto wholeSlot = [&](const Field& field) {
+        return n == static_cast<std::size_t>(field.width) ||
+               (field.width == 3 && field.kind != FieldKind::Bits && n == 4);
+    };
+    for (std::span<const Field> fields : {layout.headerFields, layout.playerFields})
         for (const Field& field : fields) {
             for (int slot = 0; slot < (field.scope == Scope::Player ? MaxPlayers : 1); ++slot) {
-                if (position != field.offset + static_cast<off_t>(slot) * layout.playerStride)
-                    continue;
-                if (n != 1 && !(n == 3 && field.width == 3)) {
+                if (position != PositionOf(field, layout, anchors, slot)) continue;
+                if (!wholeSlot(field)) {
                     return std::to_string(n) + "-byte write at " + std::to_string(position) +
                            " on a field of width " + std::to_string(field.width);
                 }
-                if (field.scope == Scope::Header && field.id != FieldId::Skill) {
+                if (field.scope != Scope::Player && field.id != FieldId::Skill) {
                     return "write at " + std::to_string(position) +
                            " on a header field the editor never changes";
                 }
@@ -171,15 +183,8 @@ Problem CheckWrite(const Layout& layout, off_t position, std::span<const std::ui
                 return std::nullopt;
             }
         }
-    if (layout.hasBodies && n == 3) {
-        std::int64_t recordsEnd = RecordsEndOf(layout, memory->bytes);
-        if (recordsEnd < static_cast<std::int64_t>(memory->bytes.size())) {
-            for (int player = 0; player < MaxPlayers; ++player) {
-                auto health =
-                    FindBodyHealth(memory->bytes, static_cast<std::size_t>(recordsEnd), player);
-                if (health && static_cast<off_t>(*health) == position) return std::nullopt;
-            }
-        }
+    for (std::int64_t health : bodyHealths) {
+        if (position == health && (n == 3 || n == 4)) return std::nullopt;
     }
     return std::to_string(n) + "-byte write at " + std::to_string(position) +
            " is no field of the " + layout.name + " layout";
@@ -227,10 +232,19 @@ ssize_t MemPwrite(int fd, const void* buffer, size_t count, off_t offset) {
     if (Fault()) return -1;
     std::span<const std::uint8_t> data(static_cast<const std::uint8_t*>(buffer), count);
     if (!memory->violation) {
-        auto problem = CheckWrite(*memory->layout, offset, data);
-        // A failed read of the version text at start-up makes the program
-        // show the classic layout: judge the write by that one then.
-        if (problem && memory->faulted) problem = CheckWrite(ClassicLayout, offset, data);
+        Problem problem;
+        if (memory->readOnly) {
+            problem = "a write into a save shown read-only";
+        } else {
+            problem =
+                CheckWrite(*memory->layout, memory->anchors, memory->bodyHealths, offset, data);
+        }
+        // A failed read while the layout is chosen can make the program
+        // take another of the vanilla layouts: judge the write by those then.
+        for (const Layout* other : {&Doom19Layout, &ClassicLayout}) {
+            if (!problem || !memory->faulted) break;
+            problem = CheckWrite(*other, *other->anchors(*memory->file), {}, offset, data);
+        }
         memory->violation = problem;
     }
     // As pwrite(2) does: a write past the end lengthens the file.
@@ -259,15 +273,27 @@ int MemFdatasync(int fd) {
 
 const FileOps MemoryOps{MemOpen, MemFstat, MemPread, MemPwrite, MemClose, MemFdatasync};
 
-// The layout the version text selects, read as the program reads it.
-const Layout& LayoutOf(std::span<const std::uint8_t> bytes) {
-    const std::size_t versionAt = FindField(ClassicLayout, FieldId::Version)->offset;
-    std::string version;
-    for (std::size_t i = versionAt; i < bytes.size() && i < versionAt + MaxTextLength; ++i) {
-        if (bytes[i] == 0) break;
-        version.push_back(static_cast<char>(bytes[i]));
+// The layout, anchors and bodies as the program finds them, read before
+// any fault is injected.
+void Detect(MemoryFile& file) {
+    unsigned failAt = std::exchange(file.failAt, 0);
+    memory = &file;
+    {
+        SaveFile save(SavePath, MemoryOps);
+        Savegame game{.file = save};
+        DetectLayout(game);
+        file.layout = game.layout;
+        file.anchors = game.anchors;
+        file.readOnly = game.readOnly.has_value();
+        for (int p = 0; p < MaxPlayers; ++p) {
+            if (auto at = BodyHealthAddress(game, PlayerAt(game, p)))
+                file.bodyHealths.push_back(*at);
+        }
     }
-    return *DetectLayout(version).layout;
+    memory = nullptr;
+    file.failAt = failAt;
+    file.operations = 0;
+    file.faulted = false;
 }
 
 }  // namespace
@@ -345,7 +371,7 @@ std::optional<std::string> CheckSession(Input data) {
     MemoryFile file;
     file.failAt = data[2];
     file.bytes.assign(data.begin() + 3, data.begin() + 3 + static_cast<std::ptrdiff_t>(length));
-    file.layout = &LayoutOf(file.bytes);
+    Detect(file);
     const std::vector<std::uint8_t> before = file.bytes;
     Input keys = data.subspan(3 + length);
     // Every command key redraws the screen: a few hundred keys go far enough.
@@ -357,6 +383,8 @@ std::optional<std::string> CheckSession(Input data) {
     options.bannerMs = 0;
     options.fileOps = &MemoryOps;
     memory = &file;
+    SaveFile anchorsOnly(SavePath, MemoryOps);
+    file.file = &anchorsOnly;
     Problem problem;
     try {
         RunProgram({SavePath}, console, options);

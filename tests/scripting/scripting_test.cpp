@@ -73,13 +73,13 @@ Image ClassicSave() {
     Put(image, 40, {2, 1, 3, 1, 0, 1, 0});  // skill, episode, map, presence
     // Player offsets count from the file's start for player 1.
     const std::size_t p1 = 0, p3 = 2 * 276;
-    Put(image, p1 + 82, {100, 0, 0, 0xEE});  // health; the 4th byte is not the value's
-    Put(image, p1 + 86, {10});               // armour
-    Put(image, p1 + 90, {1});                // armour type
-    Put(image, p1 + 174, {1});               // pistol
-    Put(image, p1 + 202, {50});              // bullets
-    Put(image, p1 + 218, {200});             // bullets maximum
-    Put(image, p1 + 242, {0x0A});            // god mode and a bit no row shows
+    Put(image, p1 + 82, {100, 0, 0, 0});  // health
+    Put(image, p1 + 86, {10});            // armour
+    Put(image, p1 + 90, {1});             // armour type
+    Put(image, p1 + 174, {1});            // pistol
+    Put(image, p1 + 202, {50});           // bullets
+    Put(image, p1 + 218, {200});          // bullets maximum
+    Put(image, p1 + 242, {0x0A});         // god mode and a bit no row shows
     Put(image, p3 + 82, {77});
     Put(image, p3 + 178, {1});  // shotgun
     return image;
@@ -141,7 +141,7 @@ TEST(ScriptPrint, ClassicSaveShowsHeaderThenEveryPresentPlayer) {
         "Invulnerability: N\nLight Amp Visor: N\nPartial Inviso: N\nRadiation Suit: N\n"
         "Berzerk Mode: N\nNo Clipping: N\nGod Mode: Y\nSlow Motion: N\n";
     std::string header = "File: " + path +
-                         "\nVer: version 105\n"
+                         "\nVer: version 105 (classic)\n"
                          "Game Desc: A\"\\\u263a\u2190\u00c7\u00a0\u2302\n"
                          "Map: 3\nEpisode: Knee-Deep In The Dead\nSkill: (2) Hurt me plenty\n";
     Outcome all = Script({"--print", path});
@@ -175,6 +175,8 @@ TEST(ScriptJson, ClassicSaveAsOneObject) {
         "  \"map\": 3,\n"
         "  \"episode\": 1,\n"
         "  \"skill\": 2,\n"
+        "  \"wads\": [],\n"
+        "  \"read-only\": null,\n"
         "  \"last-player\": 3,\n"
         "  \"players\": [\n"
         "    {\n"
@@ -344,7 +346,7 @@ TEST(ScriptSet, SeveralEditsInOrderEachReportedOnce) {
     Image image = ReadFile(path);
     const std::size_t p1 = 0;
     EXPECT_EQ(image[p1 + 82], 5);      // the last --set after --max
-    EXPECT_EQ(image[p1 + 85], 0xEE);   // the health's 4th byte untouched
+    EXPECT_EQ(image[p1 + 85], 0);      // the health slot's 4th byte stays 0
     EXPECT_EQ(image[p1 + 218], 0xFF);  // bullets maximum by --max
     EXPECT_EQ(image[p1 + 194], 1);     // bfg by its first word
     EXPECT_EQ(image[p1 + 242], 1);     // rebuilt: only no clipping; bit 8 cleared
@@ -491,7 +493,7 @@ TEST(ScriptNotices, EmptyAnswerUnknownVersionAndMissingBody) {
     WriteFile(path, odd);
     Outcome unknown = Script({"--print", path});
     EXPECT_EQ(unknown.status, 0);
-    EXPECT_NE(unknown.err.find("unrecognised savegame version"), std::string::npos);
+    EXPECT_NE(unknown.err.find("Unrecognised savegame version"), std::string::npos);
 
     // A 1.9 save without its map data: the record is written, the body not found.
     Image bare(52 + 280 + 16, 0);

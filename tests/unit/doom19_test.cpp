@@ -20,6 +20,7 @@
 #include "savegame/detect.hpp"
 #include "screen/memory_console.hpp"
 #include "screen/status_screen.hpp"
+#include "test_support.hpp"
 
 namespace talviron {
 namespace {
@@ -96,23 +97,27 @@ class Doom19 : public ::testing::Test {
     std::unique_ptr<Session> state_;
 };
 
-TEST(LayoutChoice, VersionTextSelectsLayoutAndNotice) {
+TEST(LayoutChoice, VersionTextSelectsLayoutOrReadOnly) {
     struct Case {
         const char* version;
         const Layout* layout;
-        bool knownForm;
     } cases[] = {
-        {"version 109", &Doom19Layout, true},    {"version 106", &Doom19Layout, true},
-        {"version 110", &Doom19Layout, true},    {"version 105", &ClassicLayout, true},
-        {"version 111", &ClassicLayout, true},   {"version 12", &ClassicLayout, false},
-        {"version 1090", &ClassicLayout, false}, {"", &ClassicLayout, false},
-        {"Version 109", &ClassicLayout, false},
+        {"version 109", &Doom19Layout},   {"version 106", &Doom19Layout},
+        {"version 110", &Doom19Layout},   {"version 105", &ClassicLayout},
+        {"version 111", &ClassicLayout},  {"version 12", &UnknownLayout},
+        {"version 1090", &UnknownLayout}, {"", &UnknownLayout},
+        {"Version 109", &UnknownLayout},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        Detection detection = DetectLayout(c.version);
+        unit::TempDir dir;
+        std::string path = dir.File("v.dsg");
+        unit::WriteFile(path, HeaderWithVersion(c.version, 1300));
+        SaveFile file(path);
+        Detection detection = DetectLayout(file);
         EXPECT_EQ(detection.layout, c.layout);
-        EXPECT_EQ(detection.versionUnrecognised, !c.knownForm);
+        // What no layout takes is shown, never written.
+        EXPECT_EQ(detection.readOnly.has_value(), c.layout == &UnknownLayout);
     }
 }
 
@@ -131,7 +136,7 @@ TEST_F(Doom19, RealSaveShowsItsValues) {
     EXPECT_EQ(console_.TextAt(2, 15, 20), "  Super Shotgun   : ");
     EXPECT_EQ(console_.ColourAt(2, 15), Cyan);
     EXPECT_EQ(console_.ColourAt(22, 15), LightCyan);
-    EXPECT_EQ(console_.TextAt(55, 1, 12), std::string("version 109") + '\0');
+    EXPECT_EQ(console_.TextAt(55, 1, 22), "version 109 (DOOM 1.9)");
     EXPECT_EQ(console_.TextAt(0, NoticeRow, 80), std::string(80, ' '));
 }
 
@@ -151,12 +156,19 @@ TEST_F(Doom19, EpisodeFourIsNamed) {
     EXPECT_EQ(console_.TextAt(55, 5, 18), "Thy Flesh Consumed");
 }
 
-TEST_F(Doom19, UnknownVersionFormShowsYellowNotice) {
-    Open(HeaderWithVersion("v1.666", 1200));
+// A file no format takes is shown, and no key writes to it.
+TEST_F(Doom19, UnknownVersionFormIsShownReadOnly) {
+    Bytes b = HeaderWithVersion("v1.666", 1200);
+    b[43] = 1;
+    Open(b);
+    console_.Type(" 150\r{Esc}");
+    SelectField(console_, *state_);
+    MaxValues(*state_);
     DrawStatusScreen(console_, *state_);
-    EXPECT_EQ(console_.TextAt(0, NoticeRow, 58),
-              "Unrecognised savegame version: showing the classic layout.");
+    EXPECT_EQ(console_.TextAt(0, NoticeRow, 70),
+              "Unrecognised savegame version: shown as the classic layout, read-only.");
     EXPECT_EQ(console_.ColourAt(0, NoticeRow), Yellow);
+    EXPECT_EQ(Saved(), b);
 }
 
 // Only present players have records, in player order.
@@ -273,8 +285,8 @@ TEST_F(Doom19, ArmourPointsBringAnArmourType) {
         {"version 109", Record + 36, ArmorType19, 0, "50", 2},
         {"version 109", Record + 36, ArmorType19, 1, "50", 1},
         {"version 109", Record + 36, ArmorType19, 0, "0", 0},
-        {"version 12", 86, 90, 0, "50", 2},
-        {"version 12", 86, 90, 0, "0", 0},
+        {"version 105", 86, 90, 0, "50", 2},
+        {"version 105", 86, 90, 0, "0", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.answer);

@@ -119,7 +119,7 @@ class LayoutOffsets : public ::testing::TestWithParam<LayoutCase> {
     Image Base() const {
         const LayoutCase& c = GetParam();
         Image image = *c.fixture ? unit::ReadFile(std::string(TALVIRON_FIXTURES) + "/" + c.fixture)
-                                 : unit::MakeImage(c.size, {{24, {'v', '1', '2', 0}}});
+                                 : unit::MakeImage(c.size);
         image.at(43) = 1;
         Put(image, Position(c, FieldId::ArmorType), 1, 0);
         for (const StatusRow& row : AllStatusRows()) {

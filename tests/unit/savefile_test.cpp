@@ -25,9 +25,10 @@ using unit::MakeSave;
 using unit::ReadFile;
 using unit::TempDir;
 
-// An absolute file position; the Read/Write functions use only the position.
+// An absolute file position; the Read/Write functions use only the position
+// (and, for a text, its field's longest length: none here).
 FieldAddress At(std::int64_t position) {
-    static const Field field{FieldId::Health, Scope::Header, 0, 3, FieldKind::Number};
+    static const Field field{FieldId::Health, Scope::Header, 0, 0, FieldKind::Number};
     return FieldAddress{&field, position};
 }
 
@@ -114,7 +115,7 @@ TEST(FieldAccess, DescriptionOfTwentyFourLettersReadsOnIntoTheVersion) {
     TempDir dir;
     std::vector<std::uint8_t> description(24, 'D');
     SaveFile file(MakeSave(dir, "a.dsg", 64, {{0, description}, {24, {'v', '1', '2', 0}}}));
-    auto address = Locate(ClassicLayout, FieldId::Description, 0);
+    auto address = Locate(ClassicLayout, {}, FieldId::Description, 0);
     ASSERT_TRUE(address);
     EXPECT_EQ(ReadFieldText(file, *address).text, std::string(24, 'D') + std::string("v12\0", 4));
 }
@@ -152,7 +153,7 @@ TEST(FieldAccess, HeaderFieldsStayPutAndPlayerFieldsMoveByTheStride) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "field " << static_cast<int>(c.id) << " slot " << c.slot);
-        auto address = Locate(ClassicLayout, c.id, c.slot);
+        auto address = Locate(ClassicLayout, {.recordsStart = 50}, c.id, c.slot);
         ASSERT_TRUE(address);
         EXPECT_EQ(address->position, c.position);
     }

@@ -195,7 +195,8 @@ TEST(StatusScreen, FixedTextsAndTheirColours) {
         {2, 44, "  Skill           : ", Green},
         // Header values.
         {55, 0, "doomsav0.dsg", LightGreen},
-        {55, 1, std::string("version 12\0", 11), LightGreen},
+        // The version up to its zero byte, and the format beside it.
+        {55, 1, "version 12 (classic)", LightGreen},
         {55, 2, std::string("E1M1 run\0", 9), LightGreen},
         {55, 4, "5", LightGreen},
         {55, 5, "Knee-Deep In The Dead", LightGreen},
@@ -279,7 +280,10 @@ TEST(StatusScreen, EachNumberRowShowsItsOwnOffset) {
         std::string shown;
     };
     const Case cases[] = {
-        {4, 82, {0x2C, 0x01, 0x00, 0x09}, "300"},  // the 4th byte is not part of it
+        {4, 82, {0x2C, 0x01, 0x00, 0x00}, "300"},
+        // The game reads the whole slot: a fourth byte is part of the number.
+        {4, 82, {0x2C, 0x01, 0x00, 0x09}, "150995244"},
+        {4, 82, {0xFB, 0xFF, 0xFF, 0xFF}, "-5"},
         {5, 86, {0xFF, 0xFF, 0xFF}, "16777215"},
         {17, 202, {0x00, 0x00, 0x01}, "65536"},
         {18, 206, {7}, "7"},

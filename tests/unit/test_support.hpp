@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "savegame/save_file.hpp"
@@ -35,8 +36,10 @@ struct Bytes {
 
 using Image = std::vector<std::uint8_t>;
 
-// Saves made here have no "version 1xx" text, so the program reads them with
-// the classic layout.
+// Saves made here hold the version text of a classic release at 24 (when
+// they are long enough), so the program reads and edits them with the
+// classic layout.
+constexpr std::string_view ClassicVersion = "version 105";
 
 // size zero bytes with the given bytes set.
 Image MakeImage(std::size_t size, const std::vector<Bytes>& set = {});

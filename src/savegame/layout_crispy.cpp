@@ -1,0 +1,75 @@
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "savegame/file_reads.hpp"
+#include "savegame/vanilla_body.hpp"
+
+namespace talviron {
+namespace {
+
+constexpr std::string_view TrailerStart = "crispy-doom ";
+// The trailer is a few lines of text; the marker is looked for this far back.
+constexpr std::int64_t TrailerSearch = 64 * 1024;
+
+// As Crispy finds its trailer: the last end marker followed by a line that
+// starts "crispy-doom ".
+std::optional<std::int64_t> CrispyMarker(SaveFile& file, std::int64_t size) {
+    std::int64_t from = std::max<std::int64_t>(0, size - TrailerSearch);
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - from));
+    std::size_t got = 0;
+    if (!file.Read(from, tail, &got) || got != tail.size()) return std::nullopt;
+    for (std::size_t i = tail.size(); i-- > 0;) {
+        if (tail[i] != VanillaEndMarker) continue;
+        std::string_view after(reinterpret_cast<const char*>(tail.data()) + i + 1,
+                               tail.size() - i - 1);
+        if (after.starts_with(TrailerStart)) return from + static_cast<std::int64_t>(i);
+    }
+    return std::nullopt;
+}
+
+constexpr BodyRule CrispyBody = VanillaBody(CrispyMarker);
+
+// A DOOM 1.9 save with Crispy's trailer: more than DOOM 1.9 bids.
+int BidCrispy(SaveFile& file) {
+    if (!IsDoom19Version(file)) return 0;
+    auto size = file.Size();
+    return size && CrispyMarker(file, *size) ? ExactBid + 1 : 0;
+}
+
+std::optional<Anchors> CrispyAnchors(SaveFile&) {
+    return Anchors{.afterWads = 0, .recordsStart = 52};
+}
+
+}  // namespace
+
+const Layout CrispyLayout{
+    .name = "Crispy Doom",
+    .bid = BidCrispy,
+    .anchors = CrispyAnchors,
+    .playerStride = VanillaRecordSize,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = &CrispyBody,
+    .readOnlyBecause = nullptr,
+    .unfit = nullptr,
+    .headerFields = VanillaHeaderFields(),
+    .playerFields = Doom19PlayerFields(),
+};
+
+// The WAD the map comes from, as the trailer names it ("wadfilename").
+std::optional<std::string> CrispyWadName(SaveFile& file) {
+    auto size = file.Size();
+    if (!size) return std::nullopt;
+    auto marker = CrispyMarker(file, *size);
+    if (!marker) return std::nullopt;
+    std::string trailer =
+        ReadString(file, *marker + 1, static_cast<std::size_t>(*size - *marker - 1));
+    constexpr std::string_view Key = "\nwadfilename ";
+    std::size_t at = trailer.find(Key);
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t start = at + Key.size();
+    return trailer.substr(start, trailer.find('\n', start) - start);
+}
+
+}  // namespace talviron

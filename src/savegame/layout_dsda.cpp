@@ -1,0 +1,128 @@
+#include "savegame/file_reads.hpp"
+#include "savegame/port_record.hpp"
+#include "savegame/record_check.hpp"
+
+namespace talviron {
+namespace {
+
+using F = FieldId;
+
+constexpr std::int64_t SaveVersionAt = 24;
+constexpr std::int64_t WadListAt = 36;
+constexpr std::size_t LongestWadList = 64 * 1024;
+constexpr std::uint32_t Dsda025 = 1;
+// Later releases count their save versions up from 2; a number far above
+// that is no DSDA-Doom save.
+constexpr std::uint32_t LastKnownSaveVersion = 99;
+constexpr std::uint8_t Mbf21 = 21;
+constexpr std::uint8_t EndMarker = 0xe6;
+
+// The WAD list holds full paths: it begins with a printable character.
+bool WadListFollows(SaveFile& file) {
+    auto first = ReadU8(file, WadListAt);
+    return first && *first >= 0x20 && *first < 0x7f;
+}
+
+int BidDsda025(SaveFile& file) {
+    return ReadU32(file, SaveVersionAt) == Dsda025 && WadListFollows(file) ? ExactBid : 0;
+}
+
+int BidDsdaOther(SaveFile& file) {
+    auto version = ReadU32(file, SaveVersionAt);
+    return version && *version > Dsda025 && *version <= LastKnownSaveVersion && WadListFollows(file)
+               ? FamilyBid
+               : 0;
+}
+
+std::optional<Anchors> DsdaAnchors(SaveFile& file) {
+    auto wadsEnd = FindZero(file, WadListAt, LongestWadList);
+    if (!wadsEnd) return std::nullopt;
+    std::int64_t afterWads = *wadsEnd + 1;
+    auto complevel = ReadU8(file, afterWads);
+    if (!complevel) return std::nullopt;
+    // The complevel, skill, episode, map, 32 presence bytes, the music
+    // number, the game options (fewer at MBF21), then three level times.
+    std::int64_t options = *complevel == Mbf21 ? 46 : 64;
+    return Anchors{.afterWads = afterWads, .recordsStart = afterWads + 37 + options + 12};
+}
+
+std::optional<std::int64_t> LastByteMarker(SaveFile& file, std::int64_t size) {
+    if (ReadU8(file, size - 1) != EndMarker) return std::nullopt;
+    return size - 1;
+}
+
+// mobj_t as the x86-64 build copies it: the class byte with no padding,
+// pointers of eight bytes.
+constexpr BodyRule DsdaBody{.mobjClass = 0,
+                            .padded = false,
+                            .x = 48,
+                            .y = 52,
+                            .z = 56,
+                            .angle = 80,
+                            .radius = 132,
+                            .type = 156,
+                            .health = 196,
+                            .player = 224,
+                            .endMarker = LastByteMarker};
+
+// clang-format off
+constexpr Field DsdaHeader[] = {
+    {.id = F::Description,    .scope = Scope::Header,    .offset = 0,  .width = 24, .kind = FieldKind::Text},
+    {.id = F::Version,        .scope = Scope::Header,    .offset = 24, .width = 4,  .kind = FieldKind::Number},
+    {.id = F::Skill,          .scope = Scope::AfterWads, .offset = 1,  .width = 1,  .kind = FieldKind::Number},
+    {.id = F::Episode,        .scope = Scope::AfterWads, .offset = 2,  .width = 1,  .kind = FieldKind::Number},
+    {.id = F::Map,            .scope = Scope::AfterWads, .offset = 3,  .width = 1,  .kind = FieldKind::Number},
+    {.id = F::Player1Present, .scope = Scope::AfterWads, .offset = 4,  .width = 1,  .kind = FieldKind::Flag},
+    {.id = F::Player2Present, .scope = Scope::AfterWads, .offset = 5,  .width = 1,  .kind = FieldKind::Flag},
+    {.id = F::Player3Present, .scope = Scope::AfterWads, .offset = 6,  .width = 1,  .kind = FieldKind::Flag},
+    {.id = F::Player4Present, .scope = Scope::AfterWads, .offset = 7,  .width = 1,  .kind = FieldKind::Flag},
+};
+// clang-format on
+
+// player_t of 0.25 as the x86-64 build copies it (a larger ticcmd first,
+// four armour slots, twelve powers, eleven cards).
+constexpr auto DsdaRecord = PortRecord({.health = 40,
+                                        .armor = 44,
+                                        .armorType = 60,
+                                        .powers = 64,
+                                        .cards = 112,
+                                        .readyWeapon = 192,
+                                        .weapons = 200,
+                                        .ammo = 236,
+                                        .maxAmmo = 260,
+                                        .cheats = 292});
+
+}  // namespace
+
+const Layout Dsda025Layout{
+    .name = "DSDA-Doom 0.25",
+    .bid = BidDsda025,
+    .anchors = DsdaAnchors,
+    .playerStride = 792,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = &DsdaBody,
+    .readOnlyBecause = nullptr,
+    .unfit = RecordsUnfit,
+    .headerFields = DsdaHeader,
+    .playerFields = DsdaRecord,
+    .wadListAt = WadListAt,
+};
+
+const Layout DsdaOtherLayout{
+    .name = "DSDA-Doom",
+    .bid = BidDsdaOther,
+    .anchors = DsdaAnchors,
+    .playerStride = 792,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = nullptr,
+    .readOnlyBecause =
+        "DSDA-Doom save of a later release: its records are not known, shown read-only.",
+    .unfit = nullptr,
+    .headerFields = DsdaHeader,
+    .playerFields = {},
+    .wadListAt = WadListAt,
+};
+
+}  // namespace talviron

@@ -1,0 +1,106 @@
+#include <string_view>
+
+#include "savegame/file_reads.hpp"
+#include "savegame/port_record.hpp"
+#include "savegame/record_check.hpp"
+
+namespace talviron {
+namespace {
+
+using F = FieldId;
+
+constexpr std::string_view WoofVersion = "Woof 6.0.0";
+constexpr std::int64_t ComplevelAt = 40;
+constexpr std::int64_t WadListAt = 53;
+constexpr std::size_t LongestWadList = 64 * 1024;
+constexpr std::uint8_t Mbf21 = 221;
+constexpr std::uint8_t EndMarker = 0xe6;
+// After the end marker: total level times (4), the MUSINFO lump name (8),
+// extra kills (4), then the snapshot's name and its 320x200 image.
+constexpr std::string_view SnapshotName{"WOOF_SNAPSHOT\0", 14};
+constexpr std::int64_t SnapshotBytes = 320 * 200;
+constexpr std::int64_t AfterMarker = 4 + 8 + 4;
+
+int BidWoof(SaveFile& file) {
+    std::string text = ReadString(file, 24, 16);
+    return std::string_view(text).substr(0, text.find('\0')) == WoofVersion ? ExactBid : 0;
+}
+
+std::optional<Anchors> WoofAnchors(SaveFile& file) {
+    auto wadsEnd = FindZero(file, WadListAt, LongestWadList);
+    auto complevel = ReadU8(file, ComplevelAt);
+    if (!wadsEnd || !complevel) return std::nullopt;
+    std::int64_t afterWads = *wadsEnd + 1;
+    // Then 32 presence bytes, the music number, the game options (fewer at
+    // MBF21), the level time and a byte, padded to four.
+    std::int64_t options = *complevel >= Mbf21 ? 46 : 64;
+    std::int64_t end = afterWads + 32 + 1 + options + 4 + 1;
+    return Anchors{.afterWads = afterWads, .recordsStart = (end + 3) & ~std::int64_t{3}};
+}
+
+std::optional<std::int64_t> WoofMarker(SaveFile& file, std::int64_t size) {
+    std::int64_t snapshot = size - SnapshotBytes - static_cast<std::int64_t>(SnapshotName.size());
+    std::int64_t marker = size - 1;
+    if (snapshot > 0 && ReadString(file, snapshot, SnapshotName.size()) == SnapshotName) {
+        marker = snapshot - AfterMarker - 1;
+    }
+    if (ReadU8(file, marker) != EndMarker) return std::nullopt;
+    return marker;
+}
+
+constexpr BodyRule WoofBody{.mobjClass = 1,
+                            .padded = true,
+                            .x = 24,
+                            .y = 28,
+                            .z = 32,
+                            .angle = 44,
+                            .radius = 80,
+                            .type = 104,
+                            .health = 132,
+                            .player = 156,
+                            .endMarker = WoofMarker};
+
+// clang-format off
+constexpr Field WoofHeader[] = {
+    {.id = F::Description,    .scope = Scope::Header,    .offset = 0,  .width = 24, .kind = FieldKind::Text},
+    {.id = F::Version,        .scope = Scope::Header,    .offset = 24, .width = 16, .kind = FieldKind::Text},
+    {.id = F::Skill,          .scope = Scope::Header,    .offset = 42, .width = 1,  .kind = FieldKind::Number},
+    {.id = F::Episode,        .scope = Scope::Header,    .offset = 43, .width = 1,  .kind = FieldKind::Number},
+    {.id = F::Map,            .scope = Scope::Header,    .offset = 44, .width = 1,  .kind = FieldKind::Number},
+    {.id = F::Player1Present, .scope = Scope::AfterWads, .offset = 0,  .width = 1,  .kind = FieldKind::Flag},
+    {.id = F::Player2Present, .scope = Scope::AfterWads, .offset = 1,  .width = 1,  .kind = FieldKind::Flag},
+    {.id = F::Player3Present, .scope = Scope::AfterWads, .offset = 2,  .width = 1,  .kind = FieldKind::Flag},
+    {.id = F::Player4Present, .scope = Scope::AfterWads, .offset = 3,  .width = 1,  .kind = FieldKind::Flag},
+};
+// clang-format on
+
+// Woof! writes its record field by field, the same on every machine.
+constexpr auto WoofRecord = PortRecord({.health = 40,
+                                        .armor = 44,
+                                        .armorType = 48,
+                                        .powers = 52,
+                                        .cards = 76,
+                                        .readyWeapon = 120,
+                                        .weapons = 128,
+                                        .ammo = 164,
+                                        .maxAmmo = 180,
+                                        .cheats = 204});
+
+}  // namespace
+
+const Layout WoofLayout{
+    .name = "Woof!",
+    .bid = BidWoof,
+    .anchors = WoofAnchors,
+    .playerStride = 308,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = &WoofBody,
+    .readOnlyBecause = nullptr,
+    .unfit = RecordsUnfit,
+    .headerFields = WoofHeader,
+    .playerFields = WoofRecord,
+    .wadListAt = WadListAt,
+};
+
+}  // namespace talviron

@@ -1,0 +1,35 @@
+#pragma once
+
+// What DOOM 1.9 and the ports that keep its format share: the map object's
+// layout and the end marker.
+
+#include "savegame/layout.hpp"
+
+namespace talviron {
+
+constexpr std::uint8_t VanillaEndMarker = 0x1d;
+constexpr int VanillaRecordSize = 280;
+
+// The map object as DOOM 1.9 saves it, after its class byte 1 and padding.
+constexpr BodyRule VanillaBody(std::optional<std::int64_t> (*endMarker)(SaveFile&, std::int64_t)) {
+    return {.mobjClass = 1,
+            .padded = true,
+            .x = 12,
+            .y = 16,
+            .z = 20,
+            .angle = 32,
+            .radius = 64,
+            .type = 88,
+            .health = 108,
+            .player = 132,
+            .endMarker = endMarker};
+}
+
+// The text a DOOM 1.9 savegame has at 24 ("version 109"), if one of the
+// releases that write this format.
+bool IsDoom19Version(SaveFile& file);
+
+// The DOOM 1.9 player record, shared with Crispy Doom.
+std::span<const Field> Doom19PlayerFields();
+
+}  // namespace talviron
