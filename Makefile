@@ -2,13 +2,16 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# WERROR=ON makes compiler warnings errors (CI sets it); a user's build
+# leaves them warnings.
+WERROR ?= OFF
 
 .PHONY: all build demo test test-sanitize fuzz install package bench screenshot clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVIRON_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -33,7 +36,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS := answer screen session
 fuzz:
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DTALVIRON_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DTALVIRON_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTALVIRON_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@mkdir -p $(FUZZ_BUILD)/fuzz-artifacts
 	@for t in $(FUZZ_TARGETS); do \
@@ -57,7 +61,8 @@ package: build
 
 # Builds the benchmarks (optimised, in their own tree) and prints the table.
 bench:
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVIRON_BENCH=ON -DTALVIRON_TESTS=OFF
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVIRON_BENCH=ON -DTALVIRON_TESTS=OFF \
+	  -DTALVIRON_WERROR=$(WERROR)
 	cmake --build build-bench -j $(JOBS)
 	bench/run.sh build-bench
 

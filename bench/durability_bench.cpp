@@ -1,5 +1,8 @@
-// What the flush to the disk after each write costs: one edit (C, a value,
-// Enter, Escape) and one M, each with its redraw, with and without fdatasync.
+// What the flush to the disk costs: one edit (C, a value, Enter, Escape) and
+// one M, each followed by the main loop's redraw, as the program runs them:
+// SaveFile::Flush once per command, before the screen shows its result (in
+// DrawStatusScreen). Arg 1 flushes with fdatasync, arg 0 with a no-op; the
+// fdatasync counter is the real flushes per command.
 // Run from a directory on a real disk: on tmpfs the flush costs nothing.
 
 #include <benchmark/benchmark.h>
@@ -9,26 +12,38 @@
 #include <stdexcept>
 #include <string>
 
-#include "session/session.hpp"
-#include "control/startup.hpp"
 #include "editing/command_prompt.hpp"
 #include "screen/memory_console.hpp"
+#include "screen/status_screen.hpp"
+#include "session/session.hpp"
 
 namespace {
 
 using namespace talviron;
+
+long flushes = 0;
+
+int CountedFlush(int fd) {
+    ++flushes;
+    return ::fdatasync(fd);
+}
 
 int NoFlush(int) {
     return 0;
 }
 
 const FileOps& OpsFor(bool flush) {
+    static const FileOps counted = [] {
+        FileOps ops = PosixFileOps();
+        ops.fdatasync = CountedFlush;
+        return ops;
+    }();
     static const FileOps withoutFlush = [] {
         FileOps ops = PosixFileOps();
         ops.fdatasync = NoFlush;
         return ops;
     }();
-    return flush ? PosixFileOps() : withoutFlush;
+    return flush ? counted : withoutFlush;
 }
 
 // A scratch copy of the DOOM 1.9 fixture, in the working directory.
@@ -42,18 +57,25 @@ std::string ScratchSave() {
 void RunCommand(benchmark::State& bench, const char* keys) {
     const bool flush = bench.range(0) != 0;
     std::string path = ScratchSave();
-    SaveFile file(path, OpsFor(flush));
-    MemoryConsole console;
-    ProgramState state{.console = console, .file = file, .fileName = path};
-    ChooseLayout(state);
-    CountPlayers(state);
-    for (auto _ : bench) {
-        console.Type(keys);
-        CommandPrompt(state);
-        if (console.KeysLeft() != 0) throw std::logic_error("keys left over");
+    {
+        SaveFile file(path, OpsFor(flush));
+        MemoryConsole console;
+        Session session{.save = {.file = file}, .fileName = path};
+        StartSession(session);
+        DrawStatusScreen(console, session);
+        flushes = 0;
+        for (auto _ : bench) {
+            // One turn of the main loop (RunMainLoop): the command, then the redraw.
+            console.Type(keys);
+            CommandPrompt(console, session);
+            DrawStatusScreen(console, session);
+            if (console.KeysLeft() != 0) throw std::logic_error("keys left over");
+        }
+        bench.counters["fdatasync"] =
+            benchmark::Counter(static_cast<double>(flushes), benchmark::Counter::kAvgIterations);
+        if (file.TakeFailure()) bench.SkipWithError("a write failed");
+        bench.SetLabel(flush ? "fdatasync" : "no flush");
     }
-    if (file.TakeFailure()) bench.SkipWithError("a write failed");
-    bench.SetLabel(flush ? "fdatasync" : "no flush");
     std::filesystem::remove(path);
 }
 

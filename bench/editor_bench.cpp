@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "session/session.hpp"
-#include "control/startup.hpp"
 #include "editing/max_values.hpp"
-#include "editing/player_writes.hpp"
+#include "savegame/fields.hpp"
+#include "savegame/player_writes.hpp"
 #include "screen/memory_console.hpp"
 #include "screen/status_screen.hpp"
+#include "session/session.hpp"
 
 namespace {
 
@@ -34,44 +34,42 @@ class Scratch {
     std::string path_;
 };
 
-struct Session {
+struct Opened {
     Scratch scratch;
     MemoryConsole console;
     SaveFile file{scratch.Path()};
-    ProgramState state{.console = console, .file = file, .fileName = scratch.Path()};
-    Session() {
-        ChooseLayout(state);
-        CountPlayers(state);
-    }
+    Session state{.save = {.file = file}, .fileName = scratch.Path()};
+    Opened() { StartSession(state); }
 };
 
 void DrawStatusScreenIntoMemory(benchmark::State& bench) {
-    Session s;
+    Opened s;
     for (auto _ : bench) {
-        DrawStatusScreen(s.state);
+        DrawStatusScreen(s.console, s.state);
         benchmark::DoNotOptimize(s.console.Screen().At(22, 4));
     }
 }
 BENCHMARK(DrawStatusScreenIntoMemory)->Unit(benchmark::kMicrosecond);
 
 void ReadOneField(benchmark::State& bench) {
-    Session s;
-    auto address = *AddressOf(s.state, FieldId::Bullets);
+    Opened s;
+    auto address = *Locate(*s.state.save.layout, FieldId::Bullets, s.state.current.recordSlot);
     for (auto _ : bench) benchmark::DoNotOptimize(ReadField24(s.file, address).value);
 }
 BENCHMARK(ReadOneField)->Unit(benchmark::kMicrosecond);
 
 // Bullets: one count, no body to find; flushed to the disk like every write.
 void WriteOneField(benchmark::State& bench) {
-    Session s;
+    Opened s;
     std::uint32_t value = 0;
     for (auto _ : bench)
-        benchmark::DoNotOptimize(WriteCount(s.state, FieldId::Bullets, ++value & 0xFF));
+        benchmark::DoNotOptimize(
+            WriteValue(s.state.save, s.state.current, FieldId::Bullets, ++value & 0xFF));
 }
 BENCHMARK(WriteOneField)->Unit(benchmark::kMicrosecond);
 
 void WholeMaxValues(benchmark::State& bench) {
-    Session s;
+    Opened s;
     for (auto _ : bench) MaxValues(s.state);
 }
 BENCHMARK(WholeMaxValues)->Unit(benchmark::kMillisecond);

@@ -1,16 +1,13 @@
 #include "fault_support.hpp"
 
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <cstdlib>
 #include <iterator>
-#include <stdexcept>
+#include <string_view>
+#include <system_error>
 
 #include "savegame/layout.hpp"
 
@@ -31,19 +28,14 @@ KeyPress ScriptedConsole::NextKey() {
     }
 }
 
-ScratchDir::ScratchDir(const std::filesystem::path& parent) {
-    std::string pattern = (parent / "tvf-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed in " + parent.string());
-    path_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
+ScratchDir::ScratchDir(const std::filesystem::path& parent)
+    : dir_(parent), previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir_.Path());
 }
 
 ScratchDir::~ScratchDir() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
 }
 
 // As in a real save, the slot of each three-byte number and timer has a
@@ -75,70 +67,21 @@ Image ClassicSave() {
     return image;
 }
 
-void WriteImage(const std::string& path, const Image& image) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()),
-              static_cast<std::streamsize>(image.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-Image ReadImage(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return Image(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::size_t> Differences(const Image& a, const Image& b) {
-    std::vector<std::size_t> positions;
-    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-        if (i >= a.size() || i >= b.size() || a[i] != b[i]) positions.push_back(i);
+bool CommandInstalled(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path != nullptr ? path : "";
+    while (!dirs.empty()) {
+        std::size_t colon = dirs.find(':');
+        std::filesystem::path dir(dirs.substr(0, colon));
+        if (::access((dir / name).c_str(), X_OK) == 0) return true;
+        dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
     }
-    return positions;
+    return false;
 }
 
-bool FailingOps::reads = false;
-bool FailingOps::writes = false;
-bool FailingOps::flushes = false;
-
-namespace {
-
-ssize_t FailablePread(int fd, void* buffer, size_t count, off_t offset) {
-    if (FailingOps::reads) {
-        errno = EIO;
-        return -1;
-    }
-    return ::pread(fd, buffer, count, offset);
-}
-
-// The write goes through a shared mapping of the field's pages: making the
-// mapping fail is what fails the write.
-void* FailableMmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
-    if (FailingOps::writes && (protection & PROT_WRITE) != 0) {
-        errno = EIO;
-        return MAP_FAILED;
-    }
-    return ::mmap(address, length, protection, flags, fd, offset);
-}
-
-int FailableFdatasync(int fd) {
-    if (FailingOps::flushes) {
-        errno = EIO;
-        return -1;
-    }
-    return ::fdatasync(fd);
-}
-
-}  // namespace
-
-const FileOps& FailingOps::Ops() {
-    static const FileOps ops = [] {
-        FileOps o = PosixFileOps();
-        o.pread = FailablePread;
-        o.mmap = FailableMmap;
-        o.fdatasync = FailableFdatasync;
-        return o;
-    }();
-    return ops;
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string_view(ci) == "true";
 }
 
 bool SetImmutable(const std::string& path, bool on) {
@@ -149,7 +92,7 @@ bool SetImmutable(const std::string& path, bool on) {
 
 bool ImmutableSupported(const std::filesystem::path& dir) {
     std::string probe = (dir / "chattr-probe").string();
-    WriteImage(probe, Image(1));
+    support::WriteFile(probe, Image(1));
     bool works = SetImmutable(probe, true);
     if (works) {
         // Only a file that now refuses to open for writing counts.

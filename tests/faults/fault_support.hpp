@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers for the fault and hostile-file tests: a console that runs actions
-// between scripted keys, savegame images, and file operations that fail on
-// demand.
+// between scripted keys, a scratch working directory, a savegame image, and
+// immutable files.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "savegame/save_file.hpp"
 #include "screen/memory_console.hpp"
+#include "support/bytes.hpp"
+#include "support/temp_dir.hpp"
 
 namespace talviron::faults {
 
-using Image = std::vector<std::uint8_t>;
+using support::Image;
 
 // A MemoryConsole whose script can hold actions: each runs when the program
 // asks for the key after it, so it sees the screen as the program left it.
@@ -40,10 +41,10 @@ class ScratchDir {
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return dir_.Path(); }
 
   private:
-    std::filesystem::path path_;
+    support::TempDir dir_;
     std::filesystem::path previous_;
 };
 
@@ -51,19 +52,11 @@ class ScratchDir {
 // unlike its neighbours so a stray write shows; version "version 105".
 Image ClassicSave();
 void ClearFourthBytes(Image& image);
-void WriteImage(const std::string& path, const Image& image);
-Image ReadImage(const std::string& path);
 
-// The positions where two images differ (and where only one has a byte).
-std::vector<std::size_t> Differences(const Image& a, const Image& b);
-
-// Posix file operations that fail with EIO while the matching flag is set.
-struct FailingOps {
-    static bool reads;
-    static bool writes;
-    static bool flushes;
-    static const FileOps& Ops();
-};
+// True when the command name is found on PATH.
+bool CommandInstalled(const std::string& name);
+// True in CI (CI=true), where no test may skip for a missing tool.
+bool InCi();
 
 // True when `chattr +i` works on a file in dir (not on tmpfs or overlay).
 bool ImmutableSupported(const std::filesystem::path& dir);

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "control/program.hpp"
 #include "fault_support.hpp"
 #include "screen/status_screen.hpp"
+#include "support/fault_context.hpp"
 
 namespace talviron::faults {
 namespace {
@@ -30,11 +30,14 @@ constexpr int ValueColumn = 22;
 constexpr std::size_t Health = 82;
 constexpr std::size_t Armor = 86;
 
+using support::FaultContext;
+
 struct FaultCase {
     const char* name;
-    // Starts the fault; kept holds the file as it was, for putting it back.
-    std::function<void(Image& kept)> start;
-    std::function<void(const Image& kept)> end;
+    // Starts the fault; kept holds the file as it was, for putting it back,
+    // and fault is what the program's file operations do.
+    std::function<void(Image& kept, FaultContext& fault)> start;
+    std::function<void(const Image& kept, FaultContext& fault)> end;
     const char* reason;       // in the notice on row 46
     const char* healthShown;  // the health row while the fault lasts
     bool needsImmutable = false;
@@ -44,48 +47,51 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-void PutBack(const Image& kept) {
-    WriteImage(SaveName, kept);
+void PutBack(const Image& kept, FaultContext&) {
+    support::WriteFile(SaveName, kept);
 }
 
 const FaultCase Cases[] = {
     {"Removed",
-     [](Image& kept) {
-         kept = ReadImage(SaveName);
+     [](Image& kept, FaultContext&) {
+         kept = support::ReadFile(SaveName);
          fs::remove(SaveName);
      },
      PutBack, "No such file or directory", "?"},
-    {"Immutable", [](Image&) { ASSERT_TRUE(SetImmutable(SaveName, true)); },
-     [](const Image&) { ASSERT_TRUE(SetImmutable(SaveName, false)); }, "Operation not permitted",
-     "?", true},
+    {"Immutable", [](Image&, FaultContext&) { ASSERT_TRUE(SetImmutable(SaveName, true)); },
+     [](const Image&, FaultContext&) { ASSERT_TRUE(SetImmutable(SaveName, false)); },
+     "Operation not permitted", "?", true},
     {"ReplacedByDirectory",
-     [](Image&) {
+     [](Image&, FaultContext&) {
          fs::rename(SaveName, "away.dsg");
          fs::create_directory(SaveName);
      },
-     [](const Image&) {
+     [](const Image&, FaultContext&) {
          fs::remove(SaveName);
          fs::rename("away.dsg", SaveName);
      },
      "Is a directory", "?"},
     {"TruncatedTo60",
-     [](Image& kept) {
-         kept = ReadImage(SaveName);
+     [](Image& kept, FaultContext&) {
+         kept = support::ReadFile(SaveName);
          fs::resize_file(SaveName, 60);
      },
      PutBack, "the file ends at byte 60", "0"},
     {"TruncatedTo0",
-     [](Image& kept) {
-         kept = ReadImage(SaveName);
+     [](Image& kept, FaultContext&) {
+         kept = support::ReadFile(SaveName);
          fs::resize_file(SaveName, 0);
      },
      PutBack, "the file ends at byte 0", "0"},
-    {"ReadFailsWithEio", [](Image&) { FailingOps::reads = true; },
-     [](const Image&) { FailingOps::reads = false; }, "cannot read (Input/output error)", "?"},
-    {"WriteFailsWithEio", [](Image&) { FailingOps::writes = true; },
-     [](const Image&) { FailingOps::writes = false; }, "cannot write (Input/output error)", "150"},
-    {"FlushFailsWithEio", [](Image&) { FailingOps::flushes = true; },
-     [](const Image&) { FailingOps::flushes = false; }, "cannot write (Input/output error)", "150"},
+    {"ReadFailsWithEio", [](Image&, FaultContext& fault) { fault.failReads = true; },
+     [](const Image&, FaultContext& fault) { fault.failReads = false; },
+     "cannot read (Input/output error)", "?"},
+    {"WriteFailsWithEio", [](Image&, FaultContext& fault) { fault.failWrites = true; },
+     [](const Image&, FaultContext& fault) { fault.failWrites = false; },
+     "cannot write (Input/output error)", "150"},
+    {"FlushFailsWithEio", [](Image&, FaultContext& fault) { fault.failFlushes = true; },
+     [](const Image&, FaultContext& fault) { fault.failFlushes = false; },
+     "cannot write (Input/output error)", "150"},
 };
 
 class Fault : public ::testing::TestWithParam<FaultCase> {};
@@ -95,19 +101,23 @@ TEST_P(Fault, NoticeOnRow46ThenEditingGoesOn) {
     fs::path parent = fs::temp_directory_path();
     if (c.needsImmutable && !ImmutableSupported(parent)) parent = TALVIRON_BUILD_DIR;
     if (c.needsImmutable && !ImmutableSupported(parent)) {
-        GTEST_SKIP() << "chattr +i is not supported here";
+        // A missing chattr is a missing install step, which CI must not hide.
+        bool installed = CommandInstalled("chattr");
+        ASSERT_TRUE(installed || !InCi()) << "chattr is not installed (e2fsprogs)";
+        GTEST_SKIP() << (installed ? "chattr +i is not supported here" : "chattr is not installed");
     }
     ScratchDir dir(parent);
     struct Unlock {
         ~Unlock() { SetImmutable(SaveName, false); }
     } unlock;
     const Image original = ClassicSave();
-    WriteImage(SaveName, original);
+    support::WriteFile(SaveName, original);
     Image kept;
+    FaultContext fault;
 
     ScriptedConsole console;
     console.Type("C 150\n");  // health, written before the fault
-    console.Then([&] { c.start(kept); });
+    console.Then([&] { c.start(kept, fault); });
     console.Type("{Down} 77\n");  // armour, while the fault lasts
     console.Then([&] {
         std::string notice = console.RowText(NoticeRow);
@@ -116,7 +126,7 @@ TEST_P(Fault, NoticeOnRow46ThenEditingGoesOn) {
         EXPECT_EQ(console.ColourAt(0, NoticeRow), LightRed);
         EXPECT_EQ(console.TextAt(ValueColumn, HealthRow, 4),
                   std::string(c.healthShown) + std::string(4 - std::strlen(c.healthShown), ' '));
-        c.end(kept);
+        c.end(kept, fault);
     });
     console.Type(" 88\n");  // armour again, once the fault is over
     console.Then([&] {
@@ -127,7 +137,7 @@ TEST_P(Fault, NoticeOnRow46ThenEditingGoesOn) {
 
     ProgramOptions options;
     options.bannerMs = 0;
-    options.fileOps = &FailingOps::Ops();
+    options.fileOps = &FaultContext::Ops();
     EXPECT_EQ(RunProgram({SaveName}, console, options), exit_status::Normal);
     EXPECT_EQ(console.KeysLeft(), 0u);
     ASSERT_FALSE(console.Transcript().empty());
@@ -139,8 +149,8 @@ TEST_P(Fault, NoticeOnRow46ThenEditingGoesOn) {
         expected[at + 1] = 0;
         expected[at + 2] = 0;
     }
-    Image now = ReadImage(SaveName);
-    EXPECT_EQ(Differences(expected, now), std::vector<std::size_t>{});
+    Image now = support::ReadFile(SaveName);
+    EXPECT_EQ(support::Differences(expected, now), std::vector<std::int64_t>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, Fault, ::testing::ValuesIn(Cases),
@@ -150,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, Fault, ::testing::ValuesIn(Cases),
 // shows its new value at the next redraw.
 TEST(FaultOthers, FieldChangedByAnotherProgramShowsAtTheNextRedraw) {
     ScratchDir dir;
-    WriteImage(SaveName, ClassicSave());
+    support::WriteFile(SaveName, ClassicSave());
     ScriptedConsole console;
     console.Type("C");
     console.Then([] {
@@ -171,46 +181,25 @@ TEST(FaultOthers, FieldChangedByAnotherProgramShowsAtTheNextRedraw) {
 
 // Durability: what a command wrote reaches the disk (fdatasync) before the
 // screen that shows it is drawn, with one flush per command.
-struct Call {
-    char what;  // w: a write, s: fdatasync, d: read of the description, the first of a redraw
-};
-std::vector<Call> calls;
-
 TEST(FaultOthers, EachCommandsWritesAreFlushedBeforeTheRedraw) {
     ScratchDir dir;
-    WriteImage(SaveName, ClassicSave());
-    static const FileOps recording = [] {
-        FileOps o = PosixFileOps();
-        // Each write maps the field's pages for writing once.
-        o.mmap = [](void* a, size_t n, int prot, int flags, int fd, off_t at) {
-            if ((prot & PROT_WRITE) != 0) calls.push_back({'w'});
-            return ::mmap(a, n, prot, flags, fd, at);
-        };
-        o.pread = [](int fd, void* b, size_t n, off_t at) {
-            if (at == 0) calls.push_back({'d'});
-            return ::pread(fd, b, n, at);
-        };
-        o.fdatasync = [](int fd) {
-            calls.push_back({'s'});
-            return ::fdatasync(fd);
-        };
-        return o;
-    }();
-    calls.clear();
+    support::WriteFile(SaveName, ClassicSave());
+    FaultContext recording;
     MemoryConsole console;
     console.Type("C 150\n{Esc}MQ");
     ProgramOptions options;
     options.bannerMs = 0;
-    options.fileOps = &recording;
+    options.fileOps = &FaultContext::Ops();
     EXPECT_EQ(RunProgram({SaveName}, console, options), exit_status::Normal);
 
     int writes = 0;
     int flushes = 0;
     bool unflushed = false;
-    for (const Call& call : calls) {
+    for (const FaultContext::Call& call : recording.calls) {
         if (call.what == 'w') ++writes;
         if (call.what == 's') ++flushes;
-        if (call.what == 'd') {
+        // The read of the description, at 0, is the first of a redraw.
+        if (call.what == 'r' && call.at == 0) {
             EXPECT_FALSE(unflushed) << "a redraw after write " << writes;
         }
         unflushed = call.what == 'w' || (unflushed && call.what != 's');
@@ -234,7 +223,7 @@ int OpenHonouringModeBits(const char* path, int flags) {
 TEST(FaultOthers, ReadOnlyFileIsShownAndEditsAreRefused) {
     ScratchDir dir;
     const Image original = ClassicSave();
-    WriteImage(SaveName, original);
+    support::WriteFile(SaveName, original);
     ASSERT_EQ(::chmod(SaveName, 0444), 0);
     static const FileOps honouring = [] {
         FileOps o = PosixFileOps();
@@ -258,7 +247,8 @@ TEST(FaultOthers, ReadOnlyFileIsShownAndEditsAreRefused) {
     options.fileOps = &honouring;
     EXPECT_EQ(RunProgram({SaveName}, console, options), exit_status::Normal);
     EXPECT_EQ(console.KeysLeft(), 0u);
-    EXPECT_EQ(Differences(original, ReadImage(SaveName)), std::vector<std::size_t>{});
+    EXPECT_EQ(support::Differences(original, support::ReadFile(SaveName)),
+              std::vector<std::int64_t>{});
     struct stat st {};
     ASSERT_EQ(::stat(SaveName, &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);

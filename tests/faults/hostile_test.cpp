@@ -82,14 +82,14 @@ TEST_P(HostileSave, EveryEditorWritesOnlyWholeFields) {
 
 TEST_P(HostileSave, OpensShowsAndQuitsNormally) {
     ScratchDir dir;
-    WriteImage("h.dsg", GetParam().image);
+    support::WriteFile("h.dsg", GetParam().image);
     MemoryConsole console;
     console.Type("C 5\n{Esc}MQ");
     ProgramOptions options;
     options.bannerMs = 0;
     EXPECT_EQ(RunProgram({"h.dsg"}, console, options), exit_status::Normal);
     EXPECT_EQ(console.KeysLeft(), 0u);
-    EXPECT_EQ(ReadImage("h.dsg").size(), GetParam().image.size());
+    EXPECT_EQ(support::ReadFile("h.dsg").size(), GetParam().image.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileSave, ::testing::ValuesIn(HostileSaves()),
@@ -103,7 +103,7 @@ void PrintTo(const Hostile& h, std::ostream* out) {
 TEST(HostileScreen, EscapeSequencesInTheDescriptionAreCells) {
     ScratchDir dir;
     const std::string escapes = "\x1b[2J\x1b]0;owned\x1bP+q\x1b\\";
-    WriteImage("h.dsg", WithText(ClassicSave(), 0, escapes + '\0'));
+    support::WriteFile("h.dsg", WithText(ClassicSave(), 0, escapes + '\0'));
     ProgramOptions options;
     options.bannerMs = 0;
     std::string shown;
@@ -130,7 +130,7 @@ TEST_P(SparseSave, OnlyTheFieldsGetBytes) {
     constexpr off_t Size = off_t{2} << 30;
     Image header = WithText(ClassicSave(), 24, std::string(GetParam()) + '\0');
     header.resize(1254);
-    WriteImage("big.dsg", header);
+    support::WriteFile("big.dsg", header);
     ASSERT_EQ(::truncate("big.dsg", Size), 0);
     struct stat before {};
     ASSERT_EQ(::stat("big.dsg", &before), 0);

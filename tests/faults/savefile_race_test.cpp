@@ -17,6 +17,7 @@
 #include <string>
 
 #include "fault_support.hpp"
+#include "savegame/save_file.hpp"
 
 namespace talviron::faults {
 namespace {
@@ -73,7 +74,7 @@ TEST(SaveFileRace, WritesRacingATruncationNeverLengthenTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        WriteImage("s.dsg", Image(static_cast<std::size_t>(size), 0x5A));
+        support::WriteFile("s.dsg", Image(static_cast<std::size_t>(size), 0x5A));
         Cutting* shared = SharedCounters<Cutting>();
         ASSERT_NE(shared, nullptr);
         pid_t cutter = ::fork();
@@ -128,7 +129,7 @@ struct Start {
 TEST(SaveFileRace, LockedReadModifyWritesOfTwoProcessesLoseNothing) {
     constexpr int Times = 1000;
     ScratchDir dir;
-    WriteImage("s.dsg", Image(8, 0));
+    support::WriteFile("s.dsg", Image(8, 0));
     Start* start = SharedCounters<Start>();
     ASSERT_NE(start, nullptr);
     pid_t children[2];
@@ -141,7 +142,7 @@ TEST(SaveFileRace, LockedReadModifyWritesOfTwoProcessesLoseNothing) {
     }
     start->go = true;
     for (pid_t child : children) EXPECT_EQ(WaitFor(child), 0);
-    Image after = ReadImage("s.dsg");
+    Image after = support::ReadFile("s.dsg");
     ASSERT_EQ(after.size(), 8u);
     std::uint32_t count = after[0] | after[1] << 8 | after[2] << 16 | std::uint32_t{after[3]} << 24;
     EXPECT_EQ(count, 2u * Times) << 2 * Times - count << " updates lost";

@@ -19,6 +19,7 @@
 #          resize-skill hup-pane hup-session hup-server xfsz nofile)
 . "$(dirname "${BASH_SOURCE[0]}")/../terminal/lib.sh"
 tt_init "$1"
+need_tools pgrep
 case_name=${2:?case}
 
 make_save s.dsg 1

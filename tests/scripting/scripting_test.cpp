@@ -24,40 +24,18 @@
 #include "screen/status_screen.hpp"
 #include "session/session.hpp"
 #include "session/status_rows.hpp"
+#include "support/bytes.hpp"
+#include "support/temp_dir.hpp"
 
 namespace talviron {
 namespace {
 
 namespace fs = std::filesystem;
-using Image = std::vector<std::uint8_t>;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "talviron-scripting-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    fs::path path_;
-};
-
-Image ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Image(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const Image& image) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.data()),
-              static_cast<std::streamsize>(image.size()));
-}
-
-void Put(Image& image, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
-    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
-}
+using support::Image;
+using support::PutBytes;
+using support::ReadFile;
+using support::TempDir;
+using support::WriteFile;
 
 void PutText(Image& image, std::size_t at, std::string_view text) {
     std::copy(text.begin(), text.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
@@ -70,18 +48,18 @@ Image ClassicSave() {
     Image image(1254, 0);
     PutText(image, 0, "A\"\\\x01\x1b\x80\xff\x7f");
     PutText(image, 24, "version 105");
-    Put(image, 40, {2, 1, 3, 1, 0, 1, 0});  // skill, episode, map, presence
+    PutBytes(image, 40, {2, 1, 3, 1, 0, 1, 0});  // skill, episode, map, presence
     // Player offsets count from the file's start for player 1.
     const std::size_t p1 = 0, p3 = 2 * 276;
-    Put(image, p1 + 82, {100, 0, 0, 0});  // health
-    Put(image, p1 + 86, {10});            // armour
-    Put(image, p1 + 90, {1});             // armour type
-    Put(image, p1 + 174, {1});            // pistol
-    Put(image, p1 + 202, {50});           // bullets
-    Put(image, p1 + 218, {200});          // bullets maximum
-    Put(image, p1 + 242, {0x0A});         // god mode and a bit no row shows
-    Put(image, p3 + 82, {77});
-    Put(image, p3 + 178, {1});  // shotgun
+    PutBytes(image, p1 + 82, {100, 0, 0, 0});     // health
+    PutBytes(image, p1 + 86, {10});               // armour
+    PutBytes(image, p1 + 90, {1});                // armour type
+    PutBytes(image, p1 + 174, {1});               // pistol
+    PutBytes(image, p1 + 202, {50});              // bullets
+    PutBytes(image, p1 + 218, {200});             // bullets maximum
+    PutBytes(image, p1 + 242, {0x0A});            // god mode and a bit no row shows
+    PutBytes(image, p3 + 82, {77});
+    PutBytes(image, p3 + 178, {1});  // shotgun
     return image;
 }
 
@@ -201,7 +179,7 @@ TEST(ScriptJson, ClassicSaveAsOneObject) {
 
 TEST(ScriptJson, FileNameIsEscapedAndRealSaveHasBodyHealth) {
     const std::string fixture = FixturePath("doom2-map01.dsg");
-    if (!fs::exists(fixture)) GTEST_SKIP() << "no " << fixture;
+    ASSERT_TRUE(fs::exists(fixture)) << "no " << fixture;
     TempDir dir;
     // A quote and a line break in the name: the output must stay valid JSON.
     std::string path = dir.File("q\"\n.dsg");
@@ -223,7 +201,8 @@ TEST(ScriptPrint, ValuesAreTheStatusScreens) {
     std::vector<std::string> saves = {dir.File("classic.dsg")};
     WriteFile(saves[0], ClassicSave());
     for (const char* name : {"doom1-e1m1.dsg", "doom2-map01.dsg"}) {
-        if (fs::exists(FixturePath(name))) saves.push_back(FixturePath(name));
+        EXPECT_TRUE(fs::exists(FixturePath(name))) << "no " << FixturePath(name);
+        saves.push_back(FixturePath(name));
     }
     for (const std::string& path : saves) {
         SCOPED_TRACE(path);
@@ -276,7 +255,8 @@ std::vector<SaveCase> EditCases(const TempDir& dir) {
     WriteFile(classic, ClassicSave());
     std::vector<SaveCase> cases = {{classic, "1", ""}, {classic, "3", "PP"}};
     for (const char* name : {"doom1-e1m1.dsg", "doom2-map01.dsg"}) {
-        if (fs::exists(FixturePath(name))) cases.push_back({FixturePath(name), "1", ""});
+        EXPECT_TRUE(fs::exists(FixturePath(name))) << "no " << FixturePath(name);
+        cases.push_back({FixturePath(name), "1", ""});
     }
     return cases;
 }
@@ -498,7 +478,7 @@ TEST(ScriptNotices, EmptyAnswerUnknownVersionAndMissingBody) {
     // A 1.9 save without its map data: the record is written, the body not found.
     Image bare(52 + 280 + 16, 0);
     PutText(bare, 24, "version 109");
-    Put(bare, 43, {1});
+    PutBytes(bare, 43, {1});
     WriteFile(path, bare);
     Outcome body = Script({"--set", "health=50", path});
     EXPECT_EQ(body.status, 0);

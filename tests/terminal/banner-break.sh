@@ -5,6 +5,7 @@
 # echo, gives the program's own "^C" line, also once.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tt_init "$@"
+need_tools pgrep
 
 make_save doomsav1.dsg 1
 start_session -e 'PS1=shell$ ' -e HISTFILE= -e TALVIRON_BANNER_MS=20000 -- \

@@ -16,7 +16,9 @@
 #
 # Every wait polls for a condition, with a timeout (TT_TIMEOUT seconds,
 # 10 by default); when it runs out the test fails and shows the pane.
-# Exit status: 0 pass, 1 fail, 77 skip (a known bug in the program).
+# Exit status: 0 pass, 1 fail, 77 skip (a known bug in the program, or,
+# outside CI, a tool that is not installed; in CI, CI=true, a missing tool
+# fails, as a skip there would hide a missing install step).
 # TT_KEEP=1 keeps the scratch directory for a look afterwards; TT_V=-vv
 # makes tmux write its logs there.
 
@@ -48,10 +50,21 @@ fail() {
     exit 1
 }
 
-# A check that fails only because of a known bug in the program.
+# skip REASON : the test is skipped, saying why (a known bug in the program).
 skip() {
     echo "SKIP: $*"
     exit 77
+}
+
+# need_tools COMMAND... : each COMMAND is installed. Outside CI a missing one
+# skips the test, saying which; in CI (CI=true) it fails the test.
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null && continue
+        [ "${CI:-}" != true ] || { echo "FAIL: $tool is not installed (in CI)" >&2; exit 1; }
+        skip "$tool is not installed"
+    done
 }
 
 # Set-up.
@@ -61,7 +74,7 @@ tt_init() {
     [ -n "$TT_BIN" ] || { echo "FAIL: usage: $0 PATH-OF-TALVIRON" >&2; exit 1; }
     case $TT_BIN in /*) ;; *) TT_BIN=$PWD/$TT_BIN ;; esac
     [ -x "$TT_BIN" ] || { echo "FAIL: $TT_BIN is not an executable" >&2; exit 1; }
-    command -v tmux >/dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
+    need_tools tmux
     TT_DIR=$(mktemp -d "${TMPDIR:-/tmp}/talviron-terminal.XXXXXX") ||
         { echo "FAIL: cannot make a scratch directory" >&2; exit 1; }
     TT_SOCK=$TT_DIR/tmux.sock

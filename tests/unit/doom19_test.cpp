@@ -3,12 +3,9 @@
 // Chocolate Doom (tests/fixtures) where the game's own bytes matter.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,13 +17,16 @@
 #include "savegame/detect.hpp"
 #include "screen/memory_console.hpp"
 #include "screen/status_screen.hpp"
-#include "test_support.hpp"
+#include "support/bytes.hpp"
+#include "support/temp_dir.hpp"
 
 namespace talviron {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using support::Get24;
+using support::Image;
+using support::Put24;
 
 // Offsets in the first record of a 1.9 save, and the body found in the
 // Doom 1 fixture by reading its map objects.
@@ -35,49 +35,18 @@ constexpr int Health19 = Record + 32;
 constexpr int ArmorType19 = Record + 40;
 constexpr std::int64_t FixtureBodyHealth = 38748;
 
-Bytes Load(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Store(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-std::uint32_t At24(const Bytes& b, std::int64_t at) {
-    auto i = static_cast<std::size_t>(at);
-    return b[i] | b[i + 1] << 8 | b[i + 2] << 16;
-}
-
-void Put24(Bytes& b, std::int64_t at, std::uint32_t v) {
-    auto i = static_cast<std::size_t>(at);
-    b[i] = v & 0xFF;
-    b[i + 1] = (v >> 8) & 0xFF;
-    b[i + 2] = (v >> 16) & 0xFF;
-}
-
-Bytes HeaderWithVersion(const std::string& version, std::size_t size) {
-    Bytes b(size, 0);
+Image HeaderWithVersion(const std::string& version, std::size_t size) {
+    Image b(size, 0);
     std::copy(version.begin(), version.end(), b.begin() + 24);
     return b;
 }
 
 class Doom19 : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("talviron-doom19-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // A state on a copy of bytes, with layout and players found as at start-up.
-    Session& Open(const Bytes& bytes) {
-        path_ = dir_ / "save.dsg";
-        Store(path_, bytes);
+    Session& Open(const Image& bytes) {
+        path_ = dir_.Path() / "save.dsg";
+        support::WriteFile(path_, bytes);
         file_ = std::make_unique<SaveFile>(path_.string());
         state_ = std::make_unique<Session>(
             Session{.save = {.file = *file_}, .fileName = path_.string()});
@@ -86,11 +55,11 @@ class Doom19 : public ::testing::Test {
         return *state_;
     }
     Session& OpenFixture(const char* name) {
-        return Open(Load(fs::path(TALVIRON_FIXTURES) / name));
+        return Open(support::ReadFile(fs::path(TALVIRON_FIXTURES) / name));
     }
-    Bytes Saved() const { return Load(path_); }
+    Image Saved() const { return support::ReadFile(path_); }
 
-    fs::path dir_;
+    support::TempDir dir_;
     fs::path path_;
     MemoryConsole console_;
     std::unique_ptr<SaveFile> file_;
@@ -110,9 +79,9 @@ TEST(LayoutChoice, VersionTextSelectsLayoutOrReadOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        unit::TempDir dir;
+        support::TempDir dir;
         std::string path = dir.File("v.dsg");
-        unit::WriteFile(path, HeaderWithVersion(c.version, 1300));
+        support::WriteFile(path, HeaderWithVersion(c.version, 1300));
         SaveFile file(path);
         Detection detection = DetectLayout(file);
         EXPECT_EQ(detection.layout, c.layout);
@@ -150,7 +119,7 @@ TEST_F(Doom19, SuperShotgunIsAStopBetweenChainsawAndBullets) {
 }
 
 TEST_F(Doom19, EpisodeFourIsNamed) {
-    Bytes b = Load(fs::path(TALVIRON_FIXTURES) / "doom1-e1m1.dsg");
+    Image b = support::ReadFile(fs::path(TALVIRON_FIXTURES) / "doom1-e1m1.dsg");
     b[41] = 4;
     DrawStatusScreen(console_, Open(b));
     EXPECT_EQ(console_.TextAt(55, 5, 18), "Thy Flesh Consumed");
@@ -158,7 +127,7 @@ TEST_F(Doom19, EpisodeFourIsNamed) {
 
 // A file no format takes is shown, and no key writes to it.
 TEST_F(Doom19, UnknownVersionFormIsShownReadOnly) {
-    Bytes b = HeaderWithVersion("v1.666", 1200);
+    Image b = HeaderWithVersion("v1.666", 1200);
     b[43] = 1;
     Open(b);
     console_.Type(" 150\r{Esc}");
@@ -173,7 +142,7 @@ TEST_F(Doom19, UnknownVersionFormIsShownReadOnly) {
 
 // Only present players have records, in player order.
 TEST_F(Doom19, RecordsFollowPresentPlayersOnly) {
-    Bytes b = HeaderWithVersion("version 109", Record + 2 * 280 + 64);
+    Image b = HeaderWithVersion("version 109", Record + 2 * 280 + 64);
     b[44] = 1;  // players 2 and 4
     b[46] = 1;
     Put24(b, Health19, 222);
@@ -196,7 +165,7 @@ TEST_F(Doom19, RecordsFollowPresentPlayersOnly) {
 }
 
 TEST_F(Doom19, NoPresentPlayerUsesTheFirstRecord) {
-    Bytes b = HeaderWithVersion("version 109", Record + 280 + 16);
+    Image b = HeaderWithVersion("version 109", Record + 280 + 16);
     Put24(b, Health19, 77);
     Session& state = Open(b);
     DrawStatusScreen(console_, state);
@@ -207,13 +176,13 @@ TEST_F(Doom19, NoPresentPlayerUsesTheFirstRecord) {
 
 TEST_F(Doom19, HealthEditAlsoWritesTheBody) {
     Session& state = OpenFixture("doom1-e1m1.dsg");
-    Bytes before = Saved();
-    ASSERT_EQ(At24(before, FixtureBodyHealth), 100u);
+    Image before = Saved();
+    ASSERT_EQ(Get24(before, FixtureBodyHealth), 100u);
     console_.Type(" 150\r{Esc}");
     SelectField(console_, state);
-    Bytes after = Saved();
-    EXPECT_EQ(At24(after, Health19), 150u);
-    EXPECT_EQ(At24(after, FixtureBodyHealth), 150u);
+    Image after = Saved();
+    EXPECT_EQ(Get24(after, Health19), 150u);
+    EXPECT_EQ(Get24(after, FixtureBodyHealth), 150u);
     // Nothing else changed.
     Put24(before, Health19, 150);
     Put24(before, FixtureBodyHealth, 150);
@@ -226,7 +195,7 @@ TEST_F(Doom19, SecondPlayerOfARealCoopSave) {
     constexpr std::int64_t SecondRecordHealth = Health19 + 280;
     constexpr std::int64_t SecondBodyHealth = 41836;
     Session& state = OpenFixture("doom1-e1m1-coop.dsg");
-    Bytes before = Saved();
+    Image before = Saved();
     ASSERT_EQ(state.lastPlayer, 1);
     console_.Type("pc 150\r{Esc}");
     CommandPrompt(console_, state);  // P
@@ -239,7 +208,7 @@ TEST_F(Doom19, SecondPlayerOfARealCoopSave) {
 }
 
 TEST_F(Doom19, HealthRowShowsADifferentBody) {
-    Bytes b = Load(fs::path(TALVIRON_FIXTURES) / "doom1-e1m1.dsg");
+    Image b = support::ReadFile(fs::path(TALVIRON_FIXTURES) / "doom1-e1m1.dsg");
     Put24(b, Health19, 32);
     DrawStatusScreen(console_, Open(b));
     EXPECT_EQ(console_.TextAt(22, 4, 15), "32 (body 100)  ");
@@ -252,13 +221,13 @@ TEST_F(Doom19, MaxValuesWriteTheBodyAndTheSuperShotgun) {
     DrawStatusScreen(console_, state);
     EXPECT_EQ(console_.TextAt(22, 4, 4), "199 ");
     EXPECT_EQ(console_.TextAt(22, 15, 2), "Y ");
-    Bytes after = Saved();
+    Image after = Saved();
     EXPECT_EQ(after[Record + 152], 1);
     EXPECT_EQ(after[ArmorType19], 2);
 }
 
 TEST_F(Doom19, BodyNotFoundWritesRecordAndSaysSoOnce) {
-    Bytes b = Load(fs::path(TALVIRON_FIXTURES) / "doom1-e1m1.dsg");
+    Image b = support::ReadFile(fs::path(TALVIRON_FIXTURES) / "doom1-e1m1.dsg");
     b.back() = 0;  // no end marker: the map objects cannot be read
     Session& state = Open(b);
     console_.Type(" 150\r{Esc}");
@@ -290,14 +259,14 @@ TEST_F(Doom19, ArmourPointsBringAnArmourType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.answer);
-        Bytes b = HeaderWithVersion(c.version, 1300);
+        Image b = HeaderWithVersion(c.version, 1300);
         b[43] = 1;
         b[static_cast<std::size_t>(c.type)] = c.typeBefore;
         Session& state = Open(b);
         console_.Type(std::string("{Down} ") + c.answer + "\r{Esc}");
         SelectField(console_, state);
-        Bytes after = Saved();
-        EXPECT_EQ(At24(after, c.armor), static_cast<std::uint32_t>(std::stoi(c.answer)));
+        Image after = Saved();
+        EXPECT_EQ(Get24(after, c.armor), static_cast<std::uint32_t>(std::stoi(c.answer)));
         EXPECT_EQ(after[static_cast<std::size_t>(c.type)], c.typeAfter);
     }
 }

@@ -18,14 +18,14 @@
 namespace talviron {
 namespace {
 
+using support::ReadFile;
+using support::TempDir;
 using unit::Bytes;
 using unit::DownsTo;
 using unit::EditKeys;
 using unit::Image;
-using unit::ReadFile;
 using unit::SaveSize;
 using unit::SetBytes;
-using unit::TempDir;
 
 // A save and the program's state on it, for driving CommandPrompt directly.
 struct Prompted {
@@ -42,7 +42,7 @@ struct Prompted {
     }
     static std::string Write(const TempDir& dir, const Image& image) {
         std::string p = dir.File("doomsav0.dsg");
-        unit::WriteFile(p, image);
+        support::WriteFile(p, image);
         return p;
     }
 
@@ -356,7 +356,7 @@ TEST_P(EditorBytes, ChangeOnlyTheirField) {
     std::string path = dir.File("doomsav0.dsg");
     Image before = BaseSave();
     for (const Bytes& b : c.before) SetBytes(before, b);
-    unit::WriteFile(path, before);
+    support::WriteFile(path, before);
 
     MemoryConsole console;
     console.Type(c.keys + "q");
@@ -365,7 +365,7 @@ TEST_P(EditorBytes, ChangeOnlyTheirField) {
     Image expected = before;
     for (const Bytes& b : c.after) SetBytes(expected, b);
     Image after = ReadFile(path);
-    EXPECT_EQ(unit::Differences(after, expected), std::vector<std::int64_t>{});
+    EXPECT_EQ(support::Differences(after, expected), std::vector<std::int64_t>{});
     EXPECT_EQ(console.Bells(), c.bells);
 }
 
@@ -393,7 +393,7 @@ TEST(MaxValues, FillUpTheShownPlayerOnly) {
         // M gives the powers as a yes answer does: three bytes, the fourth kept.
         SetBytes(before, {98 + d, {0x00, 0x04, 0x00, 0x00}});
         SetBytes(before, {102 + d, {0x00, 0x04, 0x00, 0x00}});
-        unit::WriteFile(path, before);
+        support::WriteFile(path, before);
 
         MemoryConsole console;
         console.Type(c.keys);
@@ -402,7 +402,7 @@ TEST(MaxValues, FillUpTheShownPlayerOnly) {
         Image expected = before;
         for (const Bytes& b : unit::MaxWrites(d)) SetBytes(expected, b);
         Image after = ReadFile(path);
-        EXPECT_EQ(unit::Differences(after, expected), std::vector<std::int64_t>{});
+        EXPECT_EQ(support::Differences(after, expected), std::vector<std::int64_t>{});
         EXPECT_EQ(std::vector<std::uint8_t>(after.begin() + 98 + d, after.begin() + 106 + d),
                   (std::vector<std::uint8_t>{0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00}));
     }

@@ -17,6 +17,7 @@
 namespace talviron {
 namespace {
 
+using support::PutLE;
 using unit::Bytes;
 using unit::Image;
 
@@ -107,26 +108,21 @@ Slot SlotOf(const LayoutCase& c, FieldId id) {
     return c.fields->at(id);
 }
 
-void Put(Image& image, std::int64_t at, int width, std::uint32_t value) {
-    for (int i = 0; i < width; ++i) {
-        image.at(static_cast<std::size_t>(at + i)) = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
 class LayoutOffsets : public ::testing::TestWithParam<LayoutCase> {
   protected:
     // The save with every field of every row cleared, player 1 present.
     Image Base() const {
         const LayoutCase& c = GetParam();
-        Image image = *c.fixture ? unit::ReadFile(std::string(TALVIRON_FIXTURES) + "/" + c.fixture)
-                                 : unit::MakeImage(c.size);
+        Image image = *c.fixture
+                          ? support::ReadFile(std::string(TALVIRON_FIXTURES) + "/" + c.fixture)
+                          : unit::MakeImage(c.size);
         image.at(43) = 1;
-        Put(image, Position(c, FieldId::ArmorType), 1, 0);
+        PutLE(image, Position(c, FieldId::ArmorType), 1, 0);
         for (const StatusRow& row : AllStatusRows()) {
             if (!LayoutHasRow(*c.layout, row)) continue;
             Slot slot = SlotOf(c, row.field);
-            Put(image, Position(c, row.field), slot.width, 0);
-            if (row.alsoWritten) Put(image, Position(c, *row.alsoWritten), 3, 0);
+            PutLE(image, Position(c, row.field), slot.width, 0);
+            if (row.alsoWritten) PutLE(image, Position(c, *row.alsoWritten), 3, 0);
         }
         return image;
     }
@@ -134,7 +130,7 @@ class LayoutOffsets : public ::testing::TestWithParam<LayoutCase> {
     // Every row's value as read from image.
     std::map<int, RowValue> ReadRows(const Image& image) {
         std::string path = dir_.File("save.dsg");
-        unit::WriteFile(path, image);
+        support::WriteFile(path, image);
         SaveFile file(path);
         Session session{.save = {.file = file}, .fileName = path};
         StartSession(session);
@@ -147,7 +143,7 @@ class LayoutOffsets : public ::testing::TestWithParam<LayoutCase> {
         return values;
     }
 
-    unit::TempDir dir_;
+    support::TempDir dir_;
 };
 
 // A value in one row's bytes shows in that row and in no other.
@@ -162,7 +158,7 @@ TEST_P(LayoutOffsets, EachRowReadsItsOwnBytes) {
         // A value that uses the last byte of the slot, unlike any other row's.
         std::uint32_t value = row.bit != 0 ? row.bit : slot.width == 1 ? 3 : 0x020000u + row.row;
         Image image = base;
-        Put(image, Position(c, row.field), slot.width, value);
+        PutLE(image, Position(c, row.field), slot.width, value);
         for (const auto& [shownRow, v] : ReadRows(image)) {
             ASSERT_TRUE(v.ok);
             if (shownRow == row.row) {
@@ -185,7 +181,7 @@ TEST_P(LayoutOffsets, EachRowWritesItsOwnBytes) {
         if (!LayoutHasRow(*c.layout, row)) continue;
         SCOPED_TRACE(row.label);
         std::string path = dir_.File("edit.dsg");
-        unit::WriteFile(path, base);
+        support::WriteFile(path, base);
         SaveFile file(path);
         Session session{.save = {.file = file}, .fileName = path};
         StartSession(session);
@@ -199,12 +195,13 @@ TEST_P(LayoutOffsets, EachRowWritesItsOwnBytes) {
         std::uint32_t written = answer;
         if (row.editor == Editor::CheatBit) written = row.bit;
         if (row.editor == Editor::TimedPower) written = row.field == FieldId::Berserk ? 1 : Max24;
-        Put(expected, Position(c, row.field), slot.width, written);
-        if (row.alsoWritten) Put(expected, Position(c, *row.alsoWritten), 3, answer);
-        if (row.field == FieldId::Armor) Put(expected, Position(c, FieldId::ArmorType), 1, 2);
+        PutLE(expected, Position(c, row.field), slot.width, written);
+        if (row.alsoWritten) PutLE(expected, Position(c, *row.alsoWritten), 3, answer);
+        if (row.field == FieldId::Armor) PutLE(expected, Position(c, FieldId::ArmorType), 1, 2);
         if (row.field == FieldId::Health && c.bodyHealth >= 0)
-            Put(expected, c.bodyHealth, 3, answer);
-        EXPECT_EQ(unit::Differences(unit::ReadFile(path), expected), std::vector<std::int64_t>{});
+            PutLE(expected, c.bodyHealth, 3, answer);
+        EXPECT_EQ(support::Differences(support::ReadFile(path), expected),
+                  std::vector<std::int64_t>{});
     }
 }
 

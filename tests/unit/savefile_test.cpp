@@ -13,17 +13,18 @@
 #include <vector>
 
 #include "savegame/fields.hpp"
+#include "support/fault_context.hpp"
 #include "test_support.hpp"
 
 namespace talviron {
 namespace {
 
+using support::ReadFile;
+using support::TempDir;
 using unit::Bytes;
 using unit::Image;
 using unit::MakeImage;
 using unit::MakeSave;
-using unit::ReadFile;
-using unit::TempDir;
 
 // An absolute file position; the Read/Write functions use only the position
 // (and, for a text, its field's longest length: none here).
@@ -201,7 +202,7 @@ TEST(FieldAccess, WriteReachingPastTheEndIsNotMade) {
         SCOPED_TRACE(c.position);
         Image before = MakeImage(8, {{0, {1, 2, 3, 4, 5, 6, 7, 8}}});
         std::string path = dir.File("a.dsg");
-        unit::WriteFile(path, before);
+        support::WriteFile(path, before);
         SaveFile file(path);
         EXPECT_EQ(WriteField24(file, At(c.position), 0x112233), c.made);
         std::optional<std::string> failure = file.TakeFailure();
@@ -218,8 +219,10 @@ TEST(FieldAccess, WriteReachingPastTheEndIsNotMade) {
 
 TEST(FieldAccess, FailedReadGivesQuestionMarkAndNamesTheFile) {
     TempDir dir;
-    unit::OpenedInstead() = MakeSave(dir, "real.dsg", 64, {{0, {'A', 0}}});
-    SaveFile file(dir.File("shown.dsg"), unit::UnreadableFileOps());
+    support::FaultContext fault;
+    fault.openInstead = MakeSave(dir, "real.dsg", 64, {{0, {'A', 0}}});
+    fault.failReads = true;
+    SaveFile file(dir.File("shown.dsg"), support::FaultContext::Ops());
     TextRead text = ReadFieldText(file, At(0));
     EXPECT_FALSE(text.ok);
     EXPECT_EQ(text.text, "?");

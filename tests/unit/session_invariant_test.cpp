@@ -74,11 +74,11 @@ class Session {
 };
 
 TEST(Session, ManyEditsChangeNothingElse) {
-    unit::TempDir dir;
+    support::TempDir dir;
     std::string path = dir.File("doomsav0.dsg");
     Image original = unit::PatternImage(unit::SaveSize);
     unit::SetBytes(original, {43, {1, 1, 1, 1}});
-    unit::WriteFile(path, original);
+    support::WriteFile(path, original);
 
     const std::vector<std::uint8_t> full = {0xFF, 0xFF, 0xFF}, none = {0, 0, 0};
     Session s(original);
@@ -119,14 +119,14 @@ TEST(Session, ManyEditsChangeNothingElse) {
     ASSERT_EQ(RunProgram({path}, console, ProgramOptions{.bannerMs = 0}), exit_status::Normal);
     ASSERT_EQ(console.KeysLeft(), 0u);
 
-    Image after = unit::ReadFile(path);
+    Image after = support::ReadFile(path);
     ASSERT_EQ(after.size(), original.size());
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (!s.Edited(i)) {
             EXPECT_EQ(after[i], original[i]) << "byte " << i << " outside every edited field";
         }
     }
-    EXPECT_EQ(unit::Differences(after, s.Expected()), std::vector<std::int64_t>{})
+    EXPECT_EQ(support::Differences(after, s.Expected()), std::vector<std::int64_t>{})
         << "an edited field holds the wrong value";
 }
 

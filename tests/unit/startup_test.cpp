@@ -16,10 +16,10 @@
 namespace talviron {
 namespace {
 
+using support::ReadFile;
+using support::TempDir;
 using unit::MakeSave;
-using unit::ReadFile;
 using unit::SaveSize;
-using unit::TempDir;
 
 using Lines = std::vector<std::string>;
 
@@ -148,8 +148,8 @@ TEST(Startup, LongNameIsNotCut) {
     ASSERT_LT(prefix.size(), 70u) << "temp dir too long for this test";
     std::string longName = prefix + std::string(80 - prefix.size(), 'x');
     std::string cutName = longName.substr(0, 79);
-    unit::WriteFile(longName, unit::MakeImage(SaveSize, {{43, {1}}}));
-    unit::WriteFile(cutName, unit::MakeImage(SaveSize, {{43, {1}}}));
+    support::WriteFile(longName, unit::MakeImage(SaveSize, {{43, {1}}}));
+    support::WriteFile(cutName, unit::MakeImage(SaveSize, {{43, {1}}}));
 
     MemoryConsole console;
     EXPECT_EQ(RunWith({longName}, console, "Mq"), exit_status::Normal);

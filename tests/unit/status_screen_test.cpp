@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -15,15 +16,16 @@
 #include "control/startup.hpp"
 #include "screen/memory_console.hpp"
 #include "session/status_rows.hpp"
+#include "support/fault_context.hpp"
 #include "test_support.hpp"
 
 namespace talviron {
 namespace {
 
+using support::TempDir;
 using unit::Bytes;
 using unit::MakeSave;
 using unit::SaveSize;
-using unit::TempDir;
 
 // text followed by blanks to width cells.
 std::string Padded(const std::string& text, std::size_t width) {
@@ -35,18 +37,23 @@ std::string Padded(const std::string& text, std::size_t width) {
 // name too, so that its notice does not either.
 struct Drawn {
     TempDir dir;
+    std::optional<support::FaultContext> fault;
     SaveFile file;
     MemoryConsole console;
     Session session;
 
     explicit Drawn(const std::vector<Bytes>& set, bool unreadable = false)
-        : file(Save(dir, set, unreadable), unreadable ? unit::UnreadableFileOps() : PosixFileOps()),
+        : file(Save(dir, fault, set, unreadable),
+               unreadable ? support::FaultContext::Ops() : PosixFileOps()),
           session{.save = {.file = file}, .fileName = "doomsav0.dsg"} {}
 
-    static std::string Save(const TempDir& dir, const std::vector<Bytes>& set, bool unreadable) {
+    static std::string Save(const TempDir& dir, std::optional<support::FaultContext>& fault,
+                            const std::vector<Bytes>& set, bool unreadable) {
         std::string path = MakeSave(dir, "doomsav0.dsg", SaveSize, set);
         if (!unreadable) return path;
-        unit::OpenedInstead() = path;
+        fault.emplace();
+        fault->openInstead = path;
+        fault->failReads = true;
         return "doomsav0.dsg";
     }
 

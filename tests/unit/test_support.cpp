@@ -1,31 +1,12 @@
 #include "test_support.hpp"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "editing/field_menu.hpp"
 #include "savegame/layout.hpp"
 
 namespace talviron::unit {
-
-TempDir::TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "talviron-unit-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 Image MakeImage(std::size_t size, const std::vector<Bytes>& set) {
     Image image(size, 0);
@@ -37,9 +18,7 @@ Image MakeImage(std::size_t size, const std::vector<Bytes>& set) {
 }
 
 void SetBytes(Image& image, const Bytes& bytes) {
-    for (std::size_t i = 0; i < bytes.values.size(); ++i) {
-        image.at(static_cast<std::size_t>(bytes.at) + i) = bytes.values[i];
-    }
+    support::PutBytes(image, bytes.at, bytes.values);
 }
 
 Image PatternImage(std::size_t size) {
@@ -61,62 +40,11 @@ Image PatternImage(std::size_t size) {
     return image;
 }
 
-void WriteFile(const std::string& path, const Image& image) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()),
-              static_cast<std::streamsize>(image.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-Image ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return Image(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string MakeSave(const TempDir& dir, const std::string& name, std::size_t size,
+std::string MakeSave(const support::TempDir& dir, const std::string& name, std::size_t size,
                      const std::vector<Bytes>& set) {
     std::string path = dir.File(name);
-    WriteFile(path, MakeImage(size, set));
+    support::WriteFile(path, MakeImage(size, set));
     return path;
-}
-
-std::vector<std::int64_t> Differences(const Image& a, const Image& b) {
-    std::vector<std::int64_t> positions;
-    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-        if (i >= a.size() || i >= b.size() || a[i] != b[i]) {
-            positions.push_back(static_cast<std::int64_t>(i));
-        }
-    }
-    return positions;
-}
-
-std::string& OpenedInstead() {
-    static std::string path;
-    return path;
-}
-
-namespace {
-
-int OpenInstead(const char*, int flags) {
-    return ::open(OpenedInstead().c_str(), flags);
-}
-
-ssize_t FailingPread(int, void*, size_t, off_t) {
-    errno = EIO;
-    return -1;
-}
-
-}  // namespace
-
-const FileOps& UnreadableFileOps() {
-    static const FileOps ops = [] {
-        FileOps o = PosixFileOps();
-        o.open = OpenInstead;
-        o.pread = FailingPread;
-        return o;
-    }();
-    return ops;
 }
 
 std::vector<Bytes> MaxWrites(int d) {

@@ -4,37 +4,22 @@
 // scripts.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "savegame/save_file.hpp"
+#include "support/bytes.hpp"
+#include "support/temp_dir.hpp"
 
 namespace talviron::unit {
 
-// A directory under the system temp dir, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
+using support::Image;
 
 // Bytes to put at a file position.
 struct Bytes {
     std::int64_t at;
     std::vector<std::uint8_t> values;
 };
-
-using Image = std::vector<std::uint8_t>;
 
 // Saves made here hold the version text of a classic release at 24 (when
 // they are long enough), so the program reads and edits them with the
@@ -49,23 +34,12 @@ void SetBytes(Image& image, const Bytes& bytes);
 // there would ring the bell or move the cursor.
 Image PatternImage(std::size_t size);
 
-void WriteFile(const std::string& path, const Image& image);
-Image ReadFile(const std::string& path);
-
 // A savegame of size bytes named name in dir; returns its path.
-std::string MakeSave(const TempDir& dir, const std::string& name, std::size_t size,
+std::string MakeSave(const support::TempDir& dir, const std::string& name, std::size_t size,
                      const std::vector<Bytes>& set = {});
 
 // Enough bytes for all four players' records of the classic layout.
 constexpr std::size_t SaveSize = 1254;
-
-// The positions where two images differ, for readable failure messages.
-std::vector<std::int64_t> Differences(const Image& a, const Image& b);
-
-// FileOps whose open ignores the path and opens OpenedInstead(), and whose
-// pread fails with EIO: a file that opens but cannot be read.
-std::string& OpenedInstead();
-const FileOps& UnreadableFileOps();
 
 // What M writes into the record of the player whose record starts offset
 // bytes after the first player's.
