@@ -30,10 +30,6 @@ struct Slot {
 
 using Expected = std::map<FieldId, Slot>;
 
-const Expected Header = {
-    {FieldId::Skill, {40, 1}},
-};
-
 // The DOOM 1.9 player record: health, armour points and type, six powers
 // (invulnerability, strength, invisibility, iron feet, all map, infrared),
 // six cards, then, after the backpack and the frags, the nine owned weapons
@@ -78,10 +74,50 @@ const Expected Classic = {
     {FieldId::Cheats, {192, 3}},
 };
 
+// The record of the Boom family: every value four bytes; six powers
+// (invulnerability, strength, invisibility, iron feet, all map, infrared),
+// six cards, nine weapons from the fist, the ammunition and its maxima in the
+// game's order (clip, shell, cell, missile), at the port's offsets.
+Expected PortRecord(int health, int armorType, int powers, int cards, int weapons, int ammo,
+                    int maxAmmo, int cheats) {
+    Expected e = {
+        {FieldId::Health, {health, 4}},
+        {FieldId::Armor, {health + 4, 4}},
+        {FieldId::ArmorType, {armorType, 4}},
+        {FieldId::Cheats, {cheats, 4}},
+    };
+    const FieldId powerIds[] = {FieldId::Invulnerability,     FieldId::Berserk,
+                                FieldId::PartialInvisibility, FieldId::RadiationSuit,
+                                FieldId::ComputerMap,         FieldId::LightAmp};
+    const FieldId cardIds[] = {FieldId::BlueCard,  FieldId::YellowCard,  FieldId::RedCard,
+                               FieldId::BlueSkull, FieldId::YellowSkull, FieldId::RedSkull};
+    // From the pistol: the fist's slot comes first.
+    const FieldId weaponIds[] = {FieldId::Pistol,         FieldId::Shotgun,     FieldId::Chaingun,
+                                 FieldId::RocketLauncher, FieldId::PlasmaGun,   FieldId::Bfg9000,
+                                 FieldId::Chainsaw,       FieldId::SuperShotgun};
+    // Clip, shell, cell, missile.
+    const FieldId ammoIds[] = {FieldId::Bullets, FieldId::Shells, FieldId::Cells, FieldId::Rockets};
+    const FieldId maxIds[] = {FieldId::BulletsMax, FieldId::ShellsMax, FieldId::CellsMax,
+                              FieldId::RocketsMax};
+    for (int i = 0; i < 6; ++i) e[powerIds[i]] = {powers + 4 * i, 4};
+    for (int i = 0; i < 6; ++i) e[cardIds[i]] = {cards + 4 * i, 4};
+    for (int i = 0; i < 8; ++i) e[weaponIds[i]] = {weapons + 4 + 4 * i, 4};
+    for (int i = 0; i < 4; ++i) e[ammoIds[i]] = {ammo + 4 * i, 4};
+    for (int i = 0; i < 4; ++i) e[maxIds[i]] = {maxAmmo + 4 * i, 4};
+    return e;
+}
+
+const Expected Woof = PortRecord(40, 48, 52, 76, 128, 164, 180, 204);
+// DSDA-Doom 0.25 copies player_t raw: four armour slots, twelve powers,
+// eleven cards.
+const Expected Dsda = PortRecord(40, 60, 64, 112, 200, 236, 260, 292);
+
 struct LayoutCase {
     const char* name;
     const Layout* layout;
     int recordStart;
+    int skillAt;
+    int presenceAt;
     const Expected* fields;
     // A real save of the layout, or empty for a made-up one of this size.
     const char* fixture;
@@ -90,8 +126,13 @@ struct LayoutCase {
 };
 
 const LayoutCase Layouts[] = {
-    {"doom19", &Doom19Layout, 52, &Doom19, "doom1-e1m1.dsg", 0, 38748},
-    {"classic", &ClassicLayout, 50, &Classic, "", 1254, -1},
+    {"doom19", &Doom19Layout, 52, 40, 43, &Doom19, "doom1-e1m1.dsg", 0, 38748},
+    {"crispy", &CrispyLayout, 52, 40, 43, &Doom19, "crispy-map01-cheats.dsg", 0, 26288},
+    {"classic", &ClassicLayout, 50, 40, 43, &Classic, "", 1254, -1},
+    {"woof", &WoofLayout, 176, 42, 90, &Woof, "woof-map01-cheats.dsg", 0, 33928},
+    {"woof109", &WoofLayout, 192, 42, 90, &Woof, "woof109-map01-cheats.dsg", 0, 33944},
+    {"dsda21", &Dsda025Layout, 274, 180, 183, &Dsda, "dsda21-map01-cheats.dsg", 0, 45505},
+    {"dsda2", &Dsda025Layout, 292, 180, 183, &Dsda, "dsda2-map01-cheats.dsg", 0, 45523},
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* out) {
@@ -99,12 +140,12 @@ void PrintTo(const LayoutCase& c, std::ostream* out) {
 }
 
 std::int64_t Position(const LayoutCase& c, FieldId id) {
-    if (auto header = Header.find(id); header != Header.end()) return header->second.offset;
+    if (id == FieldId::Skill) return c.skillAt;
     return c.recordStart + c.fields->at(id).offset;
 }
 
 Slot SlotOf(const LayoutCase& c, FieldId id) {
-    if (auto header = Header.find(id); header != Header.end()) return header->second;
+    if (id == FieldId::Skill) return {c.skillAt, 1};
     return c.fields->at(id);
 }
 
@@ -116,13 +157,13 @@ class LayoutOffsets : public ::testing::TestWithParam<LayoutCase> {
         Image image = *c.fixture
                           ? support::ReadFile(std::string(TALVIRON_FIXTURES) + "/" + c.fixture)
                           : unit::MakeImage(c.size);
-        image.at(43) = 1;
-        PutLE(image, Position(c, FieldId::ArmorType), 1, 0);
+        image.at(static_cast<std::size_t>(c.presenceAt)) = 1;
+        PutLE(image, Position(c, FieldId::ArmorType), SlotOf(c, FieldId::ArmorType).width, 0);
+        // The ammunition maxima keep their values: a port's record is written
+        // only while they are the game's own.
         for (const StatusRow& row : AllStatusRows()) {
             if (!LayoutHasRow(*c.layout, row)) continue;
-            Slot slot = SlotOf(c, row.field);
-            PutLE(image, Position(c, row.field), slot.width, 0);
-            if (row.alsoWritten) PutLE(image, Position(c, *row.alsoWritten), 3, 0);
+            PutLE(image, Position(c, row.field), SlotOf(c, row.field).width, 0);
         }
         return image;
     }
@@ -135,6 +176,7 @@ class LayoutOffsets : public ::testing::TestWithParam<LayoutCase> {
         Session session{.save = {.file = file}, .fileName = path};
         StartSession(session);
         EXPECT_EQ(session.save.layout, GetParam().layout);
+        EXPECT_FALSE(session.save.readOnly) << *session.save.readOnly;
         std::map<int, RowValue> values;
         for (const StatusRow& row : AllStatusRows()) {
             if (LayoutHasRow(*session.save.layout, row))
@@ -196,10 +238,16 @@ TEST_P(LayoutOffsets, EachRowWritesItsOwnBytes) {
         if (row.editor == Editor::CheatBit) written = row.bit;
         if (row.editor == Editor::TimedPower) written = row.field == FieldId::Berserk ? 1 : Max24;
         PutLE(expected, Position(c, row.field), slot.width, written);
-        if (row.alsoWritten) PutLE(expected, Position(c, *row.alsoWritten), 3, answer);
-        if (row.field == FieldId::Armor) PutLE(expected, Position(c, FieldId::ArmorType), 1, 2);
+        if (row.alsoWritten) {
+            PutLE(expected, Position(c, *row.alsoWritten), SlotOf(c, *row.alsoWritten).width,
+                  answer);
+        }
+        if (row.field == FieldId::Armor) {
+            PutLE(expected, Position(c, FieldId::ArmorType), SlotOf(c, FieldId::ArmorType).width,
+                  2);
+        }
         if (row.field == FieldId::Health && c.bodyHealth >= 0)
-            PutLE(expected, c.bodyHealth, 3, answer);
+            PutLE(expected, c.bodyHealth, slot.width, answer);
         EXPECT_EQ(support::Differences(support::ReadFile(path), expected),
                   std::vector<std::int64_t>{});
     }

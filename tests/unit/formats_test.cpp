@@ -1,0 +1,187 @@
+// Real saves of each engine: recognised, shown, edited at the body the game
+// uses, with every byte outside the edited fields kept; formats the program
+// cannot prove are shown and never written.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "control/scripting.hpp"
+#include "savegame/detect.hpp"
+#include "savegame/savegame.hpp"
+#include "support/bytes.hpp"
+#include "support/temp_dir.hpp"
+
+namespace talviron {
+namespace {
+
+using support::Image;
+
+Image Fixture(const std::string& name) {
+    return support::ReadFile(std::string(TALVIRON_FIXTURES) + "/" + name);
+}
+
+struct ScriptRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ScriptRun Script(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    int status = RunScripting(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// A copy of image in dir, by name.
+std::string Copy(const support::TempDir& dir, const Image& image) {
+    std::string path = dir.File("save.dsg");
+    support::WriteFile(path, image);
+    return path;
+}
+
+struct FormatCase {
+    const char* fixture;
+    const Layout* layout;
+    std::int64_t bodyHealth;  // where the game's body of player 1 keeps its health
+    std::int64_t endMarker;   // the bytes after it are the port's own
+};
+
+const FormatCase Formats[] = {
+    {"doom2-map01.dsg", &Doom19Layout, 26288, 42729},
+    {"chocolate-map20.dsg", &Doom19Layout, 80368, 109109},
+    {"crispy-map01-cheats.dsg", &CrispyLayout, 26288, 42729},
+    {"woof-map01-cheats.dsg", &WoofLayout, 33928, 59292},
+    {"woof109-map01-cheats.dsg", &WoofLayout, 33944, 59308},
+    {"dsda21-map01-cheats.dsg", &Dsda025Layout, 45505, 94428},
+    {"dsda2-map01-cheats.dsg", &Dsda025Layout, 45523, 94446},
+};
+
+// Each save is recognised and writable; a health edit reaches the record
+// and the body the game uses (the last object naming the player: on MAP20
+// an earlier one is a voodoo doll), and nothing after the end marker moves.
+TEST(Formats, RealSavesAreRecognisedAndEditedAtTheGamesBody) {
+    for (const FormatCase& c : Formats) {
+        SCOPED_TRACE(c.fixture);
+        support::TempDir dir;
+        const Image original = Fixture(c.fixture);
+        std::string path = Copy(dir, original);
+        SaveFile file(path);
+        Detection detection = DetectLayout(file);
+        EXPECT_EQ(detection.layout, c.layout);
+        EXPECT_FALSE(detection.readOnly) << *detection.readOnly;
+
+        ScriptRun run = Script({"--set", "health=150", "--max", path});
+        EXPECT_EQ(run.status, 0) << run.err;
+        Image after = support::ReadFile(path);
+        EXPECT_EQ(support::GetLE(after, c.bodyHealth, 4), 199u) << "M's health in the body";
+        EXPECT_EQ(std::vector<std::uint8_t>(after.begin() + c.endMarker, after.end()),
+                  std::vector<std::uint8_t>(original.begin() + c.endMarker, original.end()));
+        for (std::int64_t at : support::Differences(original, after)) {
+            ASSERT_LT(at, c.endMarker) << "a byte changed after the end marker";
+        }
+    }
+}
+
+TEST(Formats, VoodooDollIsNotTheBody) {
+    support::TempDir dir;
+    Image image = Fixture("chocolate-map20.dsg");
+    constexpr std::int64_t DollHealth = 73552 + 108;
+    support::PutLE(image, DollHealth, 4, 36);
+    std::string path = Copy(dir, image);
+    ScriptRun run = Script({"--set", "health=150", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The doll's health is not the player's: the record and the body agree.
+    EXPECT_EQ(run.out, "Health: 100 -> 150\n");
+    Image after = support::ReadFile(path);
+    EXPECT_EQ(support::GetLE(after, DollHealth, 4), 36u);
+    EXPECT_EQ(support::GetLE(after, 80368, 4), 150u);
+}
+
+// A dead player's body has a negative health (the record is clamped at 0);
+// a write makes the game read exactly the number asked.
+TEST(Formats, DeadPlayersNegativeHealthIsShownAndReplacedWhole) {
+    support::TempDir dir;
+    Image image = Fixture("doom2-map01.dsg");
+    support::PutLE(image, 52 + 32, 4, 0);
+    support::PutLE(image, 26288, 4, 0xFFFFFFFBu);  // -5
+    std::string path = Copy(dir, image);
+    ScriptRun print = Script({"--print", path});
+    EXPECT_NE(print.out.find("\nHealth: 0 (body -5)\n"), std::string::npos) << print.out;
+    ScriptRun set = Script({"--set", "health=150", path});
+    EXPECT_EQ(set.status, 0) << set.err;
+    Image after = support::ReadFile(path);
+    EXPECT_EQ(support::GetLE(after, 26288, 4), 150u);
+    EXPECT_EQ(support::GetLE(after, 52 + 32, 4), 150u);
+}
+
+// Saves the program cannot prove its edits in are shown, and no option
+// writes to them.
+TEST(Formats, UnprovenFormatsAreShownReadOnly) {
+    struct Case {
+        const char* what;
+        const char* fixture;
+        std::int64_t at;
+        std::vector<std::uint8_t> bytes;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"a later DSDA-Doom save version",
+         "dsda21-map01-cheats.dsg",
+         24,
+         {2, 0, 0, 0},
+         "later release"},
+        // As a build for another machine would leave it: the fist's slot elsewhere.
+        {"a DSDA-Doom record of another layout",
+         "dsda21-map01-cheats.dsg",
+         274 + 200,
+         {0, 0, 0, 0},
+         "does not own the fist"},
+        {"a Woof! save without its body",
+         "woof-map01-cheats.dsg",
+         33796 + 80,
+         {0, 0, 0, 0},
+         "no body of player 1"},
+        {"PrBoom+",
+         "dsda21-map01-cheats.dsg",
+         24,
+         {'P', 'r', 'B', 'o', 'o', 'm', ' ', '2', '1', '2', 0, 0, 0, 0, 0, 0},
+         "PrBoom+"},
+        {"no known version", "doom2-map01.dsg", 24, {'v', '9', 0}, "Unrecognised"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::TempDir dir;
+        Image image = Fixture(c.fixture);
+        support::PutBytes(image, c.at, c.bytes);
+        std::string path = Copy(dir, image);
+        ScriptRun print = Script({"--print", path});
+        EXPECT_EQ(print.status, 0) << print.err;
+        EXPECT_NE(print.err.find(c.notice), std::string::npos) << print.err;
+        ScriptRun max = Script({"--max", path});
+        EXPECT_EQ(max.status, 1);
+        EXPECT_NE(max.err.find("Nothing written"), std::string::npos) << max.err;
+        EXPECT_TRUE(support::ReadFile(path) == image);
+    }
+}
+
+// The WAD a save needs, as the save names it.
+TEST(Formats, TheWadTheSaveNames) {
+    struct Case {
+        const char* fixture;
+        const char* line;
+    } cases[] = {
+        {"crispy-map01.dsg", "\nWAD: freedoom2.wad\n"},
+        {"woof-map01.dsg", "\nWAD: freedoom2.wad\n"},
+        {"dsda21-map01.dsg", "\nWAD: freedoom2.wad freedoom2.gwa dsda-doom.wad dsda-doom.gwa\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScriptRun run = Script({"--print", std::string(TALVIRON_FIXTURES) + "/" + c.fixture});
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+    }
+}
+
+}  // namespace
+}  // namespace talviron
