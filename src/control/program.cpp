@@ -55,7 +55,10 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
     try {
         ShowBanner(console, options.bannerMs);
         console.SetMode(DisplayMode::FullScreen);
-        StartSession(session);
+        {
+            SaveFile::Command command(file, false);
+            StartSession(session);
+        }
         RunMainLoop(console, session);
     } catch (const ProgramEnd& end) {
         switch (end.why) {

@@ -50,6 +50,9 @@ int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
         return exit_status::CannotOpen;
     }
     Session session{.save = {.file = file}, .fileName = request.fileName};
+    // The whole run is one command: another run's edits of the same fields
+    // come wholly before or after this one's reads and writes.
+    SaveFile::Command command(file, request.mode == Request::Mode::Edit);
     try {
         StartSession(session);
         if (session.save.versionUnrecognised) {

@@ -1,8 +1,21 @@
 #include "session/session.hpp"
 
 namespace talviron {
+namespace {
 
-void StartSession(Session& session) {
+// Null when it cannot be read: a file gone for a moment keeps its layout.
+std::optional<std::string> VersionText(Session& session) {
+    auto address = Locate(ClassicLayout, FieldId::Version, 0);
+    if (!address) return std::nullopt;
+    TextRead read = ReadFieldText(session.save.file, *address);
+    if (!read.ok) return std::nullopt;
+    return read.text;
+}
+
+// Detects the layout and selects keep when the save still has that player,
+// otherwise the first player it shows.
+void Detect(Session& session, int keep) {
+    session.version = VersionText(session).value_or("");
     DetectLayout(session.save);
     Presence presence = ReadPresence(session.save);
     session.lastPlayer = 0;
@@ -14,7 +27,34 @@ void StartSession(Session& session) {
     }
     // Where only present players have records, start with the first of them.
     bool presentOnly = session.save.layout->recordsOfPresentPlayersOnly;
-    SelectPlayer(session, presentOnly && first >= 0 ? first : 0);
+    bool kept = keep >= 0 && (presentOnly ? presence[static_cast<std::size_t>(keep)]
+                                          : keep <= session.lastPlayer);
+    SelectPlayer(session, kept ? keep : presentOnly && first >= 0 ? first : 0);
+    // After the reads: outside a command each of them may find a new file.
+    session.generation = session.save.file.Generation();
+}
+
+}  // namespace
+
+void StartSession(Session& session) {
+    Detect(session, -1);
+}
+
+bool RefreshSession(Session& session) {
+    auto replaced = session.save.file.TakeReplaced();
+    if (replaced) session.notice = *replaced;
+    auto version = VersionText(session);
+    if (!version) return false;
+    if (session.save.file.Generation() == session.generation && *version == session.version) {
+        return false;
+    }
+    Detect(session, CurrentPlayer(session));
+    return true;
+}
+
+SessionCommand::SessionCommand(Session& session, bool willWrite)
+    : command_(session.save.file, willWrite) {
+    if (command_.Ok()) RefreshSession(session);
 }
 
 void SelectPlayer(Session& session, int player) {

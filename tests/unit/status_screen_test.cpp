@@ -41,7 +41,10 @@ struct Drawn {
 
     explicit Drawn(const std::vector<Bytes>& set, bool unreadable = false)
         : file(Save(dir, set, unreadable), unreadable ? unit::UnreadableFileOps() : PosixFileOps()),
-          session{.save = {.file = file}, .fileName = "doomsav0.dsg"} {}
+          session{.save = {.file = file}, .fileName = "doomsav0.dsg"} {
+        // As the program does: a redraw re-detects a session never started.
+        StartSession(session);
+    }
 
     static std::string Save(const TempDir& dir, const std::vector<Bytes>& set, bool unreadable) {
         std::string path = MakeSave(dir, "doomsav0.dsg", SaveSize, set);
