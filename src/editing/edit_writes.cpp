@@ -18,7 +18,9 @@ void WriteEdit(Session& session, FieldId id, std::uint32_t value) {
     if (field->kind == FieldKind::Power && value != 0) {
         value = id == FieldId::Berserk ? BerserkStart : session.powerDuration;
     }
-    if (WriteValue(session.save, session.current, id, value) == WriteResult::BodyNotFound) {
+    // A notice already there (the file was replaced) says more.
+    if (WriteValue(session.save, session.current, id, value) == WriteResult::BodyNotFound &&
+        !session.notice) {
         session.notice = "The player's body was not found: the game keeps its own health.";
     }
 }
