@@ -49,8 +49,12 @@ void DrawHeaderValues(Console& console, Session& session) {
         console.PutText(column, row, LightGreen, text);
     };
     put(0, session.fileName);
-    put(2, ReadTextField(session, FieldId::Description));
-    put(1, ReadTextField(session, FieldId::Version));
+    // The savegame's own texts: every byte a glyph, within the row.
+    auto glyphs = [&](int row, const std::string& bytes) {
+        console.PutGlyphs(HeaderValueColumn, row, LightGreen, bytes);
+    };
+    glyphs(2, ReadTextField(session, FieldId::Description));
+    glyphs(1, ReadTextField(session, FieldId::Version));
     put(5, EpisodeText(session));
     put(4, NumberText(ReadNumberField(session, FieldId::Map)));
     put(6, SkillText(session));

@@ -1,5 +1,7 @@
 #include "session/row_values.hpp"
 
+#include <algorithm>
+
 namespace talviron {
 
 NumberRead ReadNumberField(Session& session, FieldId id) {
@@ -14,7 +16,14 @@ std::string NumberText(const NumberRead& read) {
 
 std::string ReadTextField(Session& session, FieldId id) {
     auto address = AddressOf(session.save, id, session.current);
-    return address ? ReadFieldText(session.save.file, *address).text : "?";
+    if (!address) return "?";
+    TextRead read = ReadFieldText(session.save.file, *address);
+    // A text holds no more than its field's bytes.
+    if (read.ok) {
+        std::size_t width = TextWidth(*session.save.layout, *address->field);
+        read.text.resize(std::min(read.text.size(), width));
+    }
+    return read.text;
 }
 
 namespace {

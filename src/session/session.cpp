@@ -36,6 +36,15 @@ void Detect(Session& session, int keep) {
 
 }  // namespace
 
+std::size_t TextWidth(const Layout& layout, const Field& field) {
+    if (field.width > 0) return static_cast<std::size_t>(field.width);
+    // Until the layouts give their texts a width: the header is shared, and
+    // DOOM 1.9 keeps its description to the 24 bytes before the version.
+    constexpr std::size_t Doom19Description = 24;
+    if (&layout == &Doom19Layout && field.id == FieldId::Description) return Doom19Description;
+    return MaxTextLength;
+}
+
 void StartSession(Session& session) {
     Detect(session, -1);
 }

@@ -25,6 +25,11 @@ struct Session {
     std::string version;
 };
 
+// How many bytes a text field of the layout holds: the field's width, or
+// 255 for a width of 0 (a text up to its zero byte). DOOM 1.9's description
+// is its 24 bytes, so one without a zero byte never runs on into the version.
+std::size_t TextWidth(const Layout& layout, const Field& field);
+
 // Detects the layout and selects the first player the save shows.
 void StartSession(Session& session);
 

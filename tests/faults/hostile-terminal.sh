@@ -57,15 +57,13 @@ send Enter
 wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
 expect "the alternate screen while the program runs" fmt_is alternate_on 1
 expect "the title unchanged while the program runs" fmt_is pane_title "title before"
-# The description (at 0) runs on into the version (at 24), which is drawn
-# after it from column 55 of row 1 on: bytes 25-49 there, 50-129 on row 2,
-# 130-209 on row 3, and on row 4 210-231 and, after the health value, 239-255.
+# The description (at 0) runs on into the version (at 24); each is shown
+# from column 55 of its own row to the row's end and no further: bytes 1-25
+# on row 2, bytes 25-49 on row 1, and the rows below as the program drew them.
 expect "bytes 25-49 as glyphs on row 1" row_at 1 50 "Ver: $(glyphs 25 49)"
-expect "bytes 50-129 as glyphs on row 2" row_is 2 "$(glyphs 50 129)"
-expect "bytes 130-209 as glyphs on row 3" row_is 3 "$(glyphs 130 209)"
-expect "bytes 210-231 as glyphs on row 4" row_at 4 0 "$(glyphs 210 231)"
-expect "bytes 239-255 as glyphs on row 4" row_at 4 29 "$(glyphs 239 255)"
-expect "the escape sequences' glyphs after them" row_at 4 46 "←P+q544e"
+expect "bytes 1-25 as glyphs on row 2" row_at 2 44 "Game Desc: $(glyphs 1 25)"
+expect "the personal heading intact" row_is 3 "Personal:"
+expect "the health row intact" row_at 4 0 "    Health          : "
 expect "the weapons heading intact" row_is 7 "Weapons:"
 expect "the command prompt intact" row_is 48 "$PROMPT_ROW"
 send q
@@ -90,23 +88,23 @@ for text in status=0 AFTER; do
 done
 tt_tmux kill-session -t "$TT_SESSION"
 
-# Bytes 1-24 in the description alone (the version's first byte zero): 7
-# rings the bell (no cell), 8 steps back, 10 goes down a row, 13 to column 0,
-# as on the PC screen; the others are glyphs.
+# Bytes 1-24 in the description alone (the version's first byte zero): each
+# is its glyph, 7, 8, 10 and 13 too (•, ◘, ◙, ♪); none rings, moves the
+# cursor or goes down a row.
 make_save low.dsg 1
 { for (( b = 1; b < 25; b++ )); do printf "\\x$(printf %02x $b)"; done; printf '\0'; } |
     dd of=low.dsg conv=notrunc status=none || fail "cannot write low.dsg"
 start_session -e LANG=C.UTF-8 -- "$TT_BIN" low.dsg
 wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
-expect "bytes 1-5, then 9 over 6 (after 7 and 8), on row 2" row_is 2 "$(printf '%44s' '')Game Desc: $(glyphs 1 5)$(glyphs 9 9)"
-expect "bytes 14-24 at the start of row 3 (after 13)" row_at 3 0 "$(glyphs 14 24)"
-expect "bytes 11-12 on row 3 below (after 10)" row_at 3 61 "$(glyphs 11 12)"
+expect "bytes 1-24 as glyphs on row 2" row_is 2 "$(printf '%44s' '')Game Desc: $(glyphs 1 24)"
+expect "the personal heading intact" row_is 3 "Personal:"
 send q
 wait_for_exit
 [ "$TT_STATUS" = 0 ] || fail "exit status $TT_STATUS, not 0"
 tt_tmux kill-session -t "$TT_SESSION"
 
-# The escape sequences in the description alone, running on into the version.
+# The escape sequences in the description alone, running on into the version
+# (each cut at the end of its row).
 make_save esc.dsg 1
 printf '%s\0' "$ESCAPES" | dd of=esc.dsg conv=notrunc status=none || fail "cannot write esc.dsg"
 shown=$(glyphs_of "$ESCAPES")
@@ -114,7 +112,7 @@ start_session -e LANG=C.UTF-8 -- "$TT_BIN" esc.dsg
 wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
 expect "the alternate screen despite ESC [ ? 1049 l" fmt_is alternate_on 1
 expect "the sequences' first 25 bytes as glyphs on row 2" row_at 2 44 "Game Desc: ${shown:0:25}"
-expect "the rest, from byte 24 on, as glyphs on row 1" row_at 1 50 "Ver: ${shown:24}"
+expect "from byte 24 on, 25 of them as glyphs on row 1" row_at 1 50 "Ver: ${shown:24:25}"
 send q
 wait_for_exit
 [ "$TT_STATUS" = 0 ] || fail "exit status $TT_STATUS, not 0"
