@@ -6,6 +6,7 @@
 #include "control/field_names.hpp"
 #include "control/output_text.hpp"
 #include "session/row_values.hpp"
+#include "session/shown_names.hpp"
 
 namespace talviron {
 namespace {
@@ -36,7 +37,7 @@ std::vector<const StatusRow*> PlayerRows(const Layout& layout) {
 }
 
 void PrintValues(Session& session, const std::vector<int>& players, std::ostream& out) {
-    out << "File: " << session.fileName << '\n'
+    out << "File: " << EscapedName(session.fileName) << '\n'
         << "Ver: " << AsGlyphs(HeaderText(session, FieldId::Version)) << '\n'
         << "Game Desc: " << AsGlyphs(HeaderText(session, FieldId::Description)) << '\n'
         << "Map: " << NumberText(ReadNumberField(session, FieldId::Map)) << '\n'
