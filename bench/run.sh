@@ -81,3 +81,24 @@ else
 fi
 echo "- binary size: $(stat -c %s "$talviron") bytes ($(size "$talviron" | awk 'NR == 2 {print $1 " text, " $2 " data, " $3 " bss"}'))"
 echo "- start-up to the full screen: see \"Start-up paint\" above (TALVIRON_BANNER_MS=0)"
+echo
+
+# Peak memory must not grow with the file: a DOOM 1.9 header on sparse files
+# of 16 MiB and 2 GiB (the body search reads all of them), goal under 8 MiB.
+echo "## Peak memory by file size (VmHWM, goal < 8 MiB)"
+echo
+if [ -x /usr/bin/time ]; then
+    echo "| file | talviron --json | status screen (Q) |"
+    echo "|------|----------------:|------------------:|"
+    for size in 16M 2G; do
+        big=$work/big-$size.dsg
+        truncate -s "$size" "$big"
+        dd if="$fixture" of="$big" bs=1 count=1254 conv=notrunc status=none
+        /usr/bin/time -o "$work/json.txt" -f %M "$talviron" --json "$big" >/dev/null
+        "$build/pty_measure" run "Q" -- /usr/bin/time -o "$work/screen.txt" -f %M "$talviron" "$big" >/dev/null
+        echo "| $size sparse | $(cat "$work/json.txt") KiB | $(tail -n 1 "$work/screen.txt") KiB |"
+        rm -f "$big"
+    done
+else
+    echo "(/usr/bin/time is not installed: apt-get install time)"
+fi

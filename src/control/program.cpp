@@ -7,6 +7,7 @@
 #include "control/main_loop.hpp"
 #include "control/scripting.hpp"
 #include "control/startup.hpp"
+#include "session/shown_names.hpp"
 
 namespace talviron {
 namespace {
@@ -25,7 +26,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
     try {
         request = ParseRequest(arguments);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "talviron: %s (try --help)\n", error.message.c_str());
+        std::fprintf(stderr, "talviron: %s (try --help)\n", EscapedName(error.message).c_str());
         return exit_status::Usage;
     }
     switch (request.mode) {
@@ -49,13 +50,16 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
     SaveFile file(request.fileName, *options.fileOps, OpenMode::ReadWriteElseReadOnly);
     Session session{.save = {.file = file}, .fileName = request.fileName};
     if (file.CheckOpenable()) {
-        console.WriteLine("File: " + session.fileName + " not found.");
+        console.WriteLine("File: " + EscapedName(session.fileName) + " not found.");
         return exit_status::CannotOpen;
     }
     try {
         ShowBanner(console, options.bannerMs);
         console.SetMode(DisplayMode::FullScreen);
-        StartSession(session);
+        {
+            SaveFile::Command command(file, false);
+            StartSession(session);
+        }
         RunMainLoop(console, session);
     } catch (const ProgramEnd& end) {
         switch (end.why) {

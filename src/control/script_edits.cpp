@@ -12,6 +12,7 @@
 #include "editing/field_editors.hpp"
 #include "editing/max_values.hpp"
 #include "session/row_values.hpp"
+#include "session/shown_names.hpp"
 
 namespace talviron {
 namespace {
@@ -47,7 +48,8 @@ std::vector<CheckedStep> CheckSteps(const Session& session, const Request& reque
                                   AnswerHint(prompt) + ")"};
             }
             if (c.answer.kind == Answer::Kind::Empty) {
-                err << "talviron: --set " << step.argument << ": an empty answer changes nothing\n";
+                err << "talviron: --set " << EscapedName(step.argument)
+                    << ": an empty answer changes nothing\n";
             }
         }
         checked.push_back(c);
@@ -96,9 +98,9 @@ int RunEdits(Session& session, const Request& request, int player, std::ostream&
             out << LabelOf(rows[i]) << ": " << before[i] << " -> " << after[i] << '\n';
         }
     }
-    if (session.notice) err << "talviron: " << *session.notice << '\n';
+    if (session.notice) err << "talviron: " << EscapedName(*session.notice) << '\n';
     if (auto failure = file.TakeFailure()) {
-        err << "talviron: " << *failure << '\n';
+        err << "talviron: " << EscapedName(*failure) << '\n';
         return exit_status::CannotOpen;
     }
     return exit_status::Normal;

@@ -6,6 +6,7 @@
 #include "control/program.hpp"
 #include "control/script_edits.hpp"
 #include "control/value_output.hpp"
+#include "session/shown_names.hpp"
 
 namespace talviron {
 namespace {
@@ -46,14 +47,19 @@ int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
     SaveFile file(request.fileName, fileOps,
                   request.mode == Request::Mode::Edit ? OpenMode::ReadWrite : OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
-        err << "talviron: cannot open " << request.fileName << ": " << *reason << '\n';
+        err << "talviron: " << EscapedName("cannot open " + request.fileName + ": " + *reason)
+            << '\n';
         return exit_status::CannotOpen;
     }
     Session session{.save = {.file = file}, .fileName = request.fileName};
+    // The whole run is one command: another run's edits of the same fields
+    // come wholly before or after this one's reads and writes.
+    SaveFile::Command command(file, request.mode == Request::Mode::Edit);
     try {
         StartSession(session);
         if (session.save.readOnly && request.mode != Request::Mode::Edit) {
-            err << "talviron: " << session.fileName << ": " << *session.save.readOnly << '\n';
+            err << "talviron: " << EscapedName(session.fileName) << ": " << *session.save.readOnly
+                << '\n';
         }
         std::vector<int> players = ChosenPlayers(session, request);
         switch (request.mode) {
@@ -67,11 +73,11 @@ int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
                 break;
         }
     } catch (const ScriptError& error) {
-        err << "talviron: " << error.message << '\n';
+        err << "talviron: " << EscapedName(error.message) << '\n';
         return exit_status::CannotOpen;
     }
     if (auto failure = file.TakeFailure()) {
-        err << "talviron: " << *failure << '\n';
+        err << "talviron: " << EscapedName(*failure) << '\n';
         return exit_status::CannotOpen;
     }
     return exit_status::Normal;
@@ -83,7 +89,7 @@ int RunScripting(const std::vector<std::string>& arguments, std::ostream& out, s
     try {
         request = ParseScriptingRequest(arguments);
     } catch (const UsageError& error) {
-        err << "talviron: " << error.message << " (try --help)\n";
+        err << "talviron: " << EscapedName(error.message) << " (try --help)\n";
         return exit_status::Usage;
     }
     return RunScripting(request, out, err, fileOps);

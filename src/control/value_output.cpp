@@ -6,6 +6,7 @@
 #include "control/field_names.hpp"
 #include "control/output_text.hpp"
 #include "session/row_values.hpp"
+#include "session/shown_names.hpp"
 
 namespace talviron {
 namespace {
@@ -42,7 +43,7 @@ std::vector<const StatusRow*> PlayerRows(const Layout& layout) {
 }
 
 void PrintValues(Session& session, const std::vector<int>& players, std::ostream& out) {
-    out << "File: " << session.fileName << '\n'
+    out << "File: " << EscapedName(session.fileName) << '\n'
         << "Ver: " << AsGlyphs(UpToZero(VersionText(session))) << " (" << session.save.layout->name
         << ")\n"
         << "Game Desc: " << AsGlyphs(HeaderText(session, FieldId::Description)) << '\n'

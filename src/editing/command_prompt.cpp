@@ -25,12 +25,16 @@ CommandOutcome CommandPrompt(Console& console, Session& session) {
         case 'C':
             SelectField(console, session);
             break;
-        case 'M':
+        case 'M': {
+            SessionCommand command(session, true);
             MaxValues(session);
             break;
-        case 'P':
+        }
+        case 'P': {
+            SessionCommand command(session, false);
             NextPlayer(session);
             break;
+        }
         case 'Q':
             return CommandOutcome::Quit;
         default:

@@ -20,7 +20,10 @@ void WriteEdit(Session& session, FieldId id, std::uint32_t value) {
     }
     switch (WriteValue(session.save, session.current, id, value)) {
         case WriteResult::BodyNotFound:
-            session.notice = "The player's body was not found: the game keeps its own health.";
+            // A notice already there (the file was replaced) says more.
+            if (!session.notice) {
+                session.notice = "The player's body was not found: the game keeps its own health.";
+            }
             break;
         case WriteResult::ReadOnly:
             session.notice = *session.save.readOnly;

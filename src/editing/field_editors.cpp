@@ -75,7 +75,12 @@ void EditField(Console& console, Session& session, int row) {
         console.PutText(PromptColumn, row, White, prompt.text);
         Answer answer = ReadAnswerFor(prompt, console.ReadAnswer());
         if (answer.kind == Answer::Kind::Value) {
-            ApplyAnswer(session, *r, answer.value);
+            // The answer was typed outside any command: the file may have
+            // been replaced meanwhile, so the row is looked up again.
+            SessionCommand command(session, true);
+            if (const StatusRow* now = FindStatusRow(*session.save.layout, row)) {
+                ApplyAnswer(session, *now, answer.value);
+            }
         } else if (answer.kind == Answer::Kind::NotUnderstood) {
             console.Bell();
         }

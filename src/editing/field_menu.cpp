@@ -1,5 +1,7 @@
 #include "editing/field_menu.hpp"
 
+#include <algorithm>
+
 #include "editing/field_editors.hpp"
 #include "session/status_rows.hpp"
 
@@ -14,11 +16,13 @@ std::vector<int> MenuStops(const Layout& layout) {
 }
 
 void SelectField(Console& console, Session& session) {
-    const std::vector<int> stops = MenuStops(*session.save.layout);
-    const int count = static_cast<int>(stops.size());
     DrawHelpLine(console);
     int selected = 0;
     for (bool done = false; !done;) {
+        // An edit may have found another layout: its rows are the stops now.
+        const std::vector<int> stops = MenuStops(*session.save.layout);
+        const int count = static_cast<int>(stops.size());
+        selected = std::min(selected, count - 1);
         int row = stops[static_cast<std::size_t>(selected)];
         console.PutText(0, row, Yellow, ">>");
         console.WaitForKey();

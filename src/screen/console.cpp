@@ -18,6 +18,12 @@ void Console::PutText(int column, int row, Colour colour, std::string_view text)
     screen_.Write(text);
 }
 
+void Console::PutGlyphs(int column, int row, Colour colour, std::string_view bytes) {
+    screen_.MoveCursor(column, row);
+    screen_.SetColour(colour);
+    screen_.WriteGlyphs(bytes);
+}
+
 int Console::ReadKey() {
     if (pendingScanCode_ >= 0) {
         int scanCode = pendingScanCode_;

@@ -72,6 +72,8 @@ class Console {
     virtual void SetMode(DisplayMode mode);
     void ClearScreen();
     void PutText(int column, int row, Colour colour, std::string_view text);
+    // Bytes of the savegame (ScreenModel::WriteGlyphs): shown, never obeyed.
+    void PutGlyphs(int column, int row, Colour colour, std::string_view bytes);
     virtual void SetCursorShape() = 0;
     // Writes a line at the cursor outside the full screen (messages before
     // and after it).

@@ -51,6 +51,14 @@ void ScreenModel::Write(std::string_view text) {
     }
 }
 
+void ScreenModel::WriteGlyphs(std::string_view bytes) {
+    for (char ch : bytes) {
+        if (column_ >= ScreenColumns) break;
+        cells_[row_][column_++] = Cell{static_cast<std::uint8_t>(ch), colour_};
+    }
+    column_ = std::min(column_, ScreenColumns - 1);
+}
+
 int ScreenModel::TakeBells() {
     return std::exchange(bells_, 0);
 }

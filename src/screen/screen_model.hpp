@@ -35,6 +35,12 @@ class ScreenModel {
     // to the next row; moving down from row 49 scrolls the screen up.
     void Write(std::string_view text);
 
+    // Writes bytes of the savegame at the cursor: every byte, 7, 8, 10 and
+    // 13 included, fills a cell with its glyph, and none moves the cursor
+    // elsewhere, rings or scrolls. What passes column 79 is not shown: a
+    // savegame's text never reaches the rows below it.
+    void WriteGlyphs(std::string_view bytes);
+
     const Cell& At(int column, int row) const { return cells_[row][column]; }
     int CursorColumn() const { return column_; }
     int CursorRow() const { return row_; }

@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "screen/glyphs.hpp"
 #include "session/row_values.hpp"
+#include "session/shown_names.hpp"
 #include "session/status_rows.hpp"
 
 namespace talviron {
@@ -12,6 +14,35 @@ namespace {
 
 constexpr int HeaderValueColumn = 55;
 constexpr std::size_t HeaderValueWidth = ScreenColumns - HeaderValueColumn;
+
+// UTF-8 (of an escaped name) as cells: each character as its code page 437
+// byte, "?" for one the PC character set lacks.
+std::string ScreenBytes(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto lead = static_cast<std::uint8_t>(utf8[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            c = (c << 6) | (static_cast<std::uint8_t>(utf8[i + k]) & 0x3F);
+        }
+        i += length;
+        if (c >= 0x20 && c < 0x7F) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(ByteOfGlyph(c).value_or('?')));
+        }
+    }
+    return out;
+}
+
+// A name as the screen shows it: escaped, and when longer than width, its
+// end after "...", the part that tells files apart.
+std::string ShownName(const std::string& name, std::size_t width) {
+    std::string shown = ScreenBytes(EscapedName(name));
+    if (shown.size() <= width) return shown;
+    return "..." + shown.substr(shown.size() - (width - 3));
+}
 
 struct FixedText {
     int column;
@@ -50,19 +81,25 @@ void DrawHeaderValues(Console& console, Session& session) {
     auto put = [&](int row, const std::string& text, int column = HeaderValueColumn) {
         console.PutText(column, row, LightGreen, text);
     };
-    put(0, session.fileName);
-    put(2, ReadTextField(session, FieldId::Description));
+    // Columns 55-79 of its row, never the rows below.
+    console.PutGlyphs(HeaderValueColumn, 0, LightGreen,
+                      ShownName(session.fileName, ScreenColumns - HeaderValueColumn));
+    // The savegame's own texts: every byte a glyph, within the row.
+    auto glyphs = [&](int row, const std::string& bytes) {
+        console.PutGlyphs(HeaderValueColumn, row, LightGreen, bytes);
+    };
+    glyphs(2, ReadTextField(session, FieldId::Description));
     // The format beside the version, both within the row.
     std::string format = std::string(" (") + session.save.layout->name + ")";
     std::string version = VersionText(session);
     version = version.substr(0, std::min(version.find('\0'), HeaderValueWidth - format.size()));
-    put(1, version);
+    glyphs(1, version);
     put(1, format, HeaderValueColumn + static_cast<int>(version.size()));
     if (std::vector<std::string> wads = WadNames(session.save); !wads.empty()) {
         std::string list;
         for (const std::string& wad : wads) list += (list.empty() ? "" : " ") + wad;
         console.PutText(50, 3, Green, "WAD:");
-        put(3, list.substr(0, HeaderValueWidth));
+        glyphs(3, list.substr(0, HeaderValueWidth));
     }
     put(5, EpisodeText(session));
     put(4, NumberText(ReadNumberField(session, FieldId::Map)));
@@ -94,11 +131,14 @@ std::string FitFailure(const std::string& failure, const std::string& path) {
 // then a version the program does not know.
 void DrawNotice(Console& console, Session& session) {
     SaveFile& file = session.save.file;
+    // Notices hold the file's name: escaped, as everywhere it is shown.
+    const std::string path = ScreenBytes(EscapedName(file.Path()));
     auto failure = file.TakeFailure();
-    if (failure) failure = FitFailure(*failure, file.Path());
+    if (failure) failure = FitFailure(ScreenBytes(EscapedName(*failure)), path);
     auto notice = std::exchange(session.notice, std::nullopt);
+    if (notice) notice = FitFailure(ScreenBytes(EscapedName(*notice)), path);
     auto put = [&](Colour colour, const std::string& text) {
-        console.PutText(0, NoticeRow, colour, text.substr(0, ScreenColumns - 1));
+        console.PutGlyphs(0, NoticeRow, colour, text.substr(0, ScreenColumns - 1));
     };
     if (failure) {
         put(LightRed, *failure);
@@ -114,6 +154,8 @@ void DrawNotice(Console& console, Session& session) {
 void DrawStatusScreen(Console& console, Session& session) {
     // What the last command wrote is on the disk before the screen shows it.
     session.save.file.Flush();
+    // The redraw's reads are one command, the positions checked first.
+    SessionCommand command(session, false);
     console.ClearScreen();
     DrawFixedTexts(console, session);
     DrawHeaderValues(console, session);

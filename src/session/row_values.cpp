@@ -1,5 +1,7 @@
 #include "session/row_values.hpp"
 
+#include <algorithm>
+
 namespace talviron {
 
 NumberRead ReadNumberField(Session& session, FieldId id) {
@@ -13,6 +15,7 @@ std::string NumberText(const NumberRead& read) {
 }
 
 std::string ReadTextField(Session& session, FieldId id) {
+    // A text holds no more than its field's bytes: the read stops there.
     auto address = AddressOf(session.save, id, session.current);
     return address ? ReadFieldText(session.save.file, *address).text : "?";
 }

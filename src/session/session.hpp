@@ -19,10 +19,32 @@ struct Session {
     std::uint32_t powerDuration = Max24;
     // Shown on the next draw, after any failure of the file.
     std::optional<std::string> notice;
+    // What the layout was detected from: another file at the name or another
+    // version text means the positions are stale.
+    std::uint64_t generation = 0;
+    std::string version;
 };
 
 // Detects the layout and selects the first player the save shows.
 void StartSession(Session& session);
+
+// At the start of a command or redraw: when the file was replaced under its
+// name or its version text changed, detects the layout again and re-derives
+// the record, keeping the current player while the save still has them. The
+// replacement notice becomes the session's notice. True when it re-detected.
+bool RefreshSession(Session& session);
+
+// One command's scope: every read and write of it through one descriptor
+// under the file's lock, the positions checked afresh first.
+class SessionCommand {
+  public:
+    SessionCommand(Session& session, bool willWrite);
+    SessionCommand(const SessionCommand&) = delete;
+    SessionCommand& operator=(const SessionCommand&) = delete;
+
+  private:
+    SaveFile::Command command_;
+};
 
 // The one place a player is selected.
 void SelectPlayer(Session& session, int player);

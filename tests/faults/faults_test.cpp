@@ -130,7 +130,14 @@ TEST_P(Fault, NoticeOnRow46ThenEditingGoesOn) {
     });
     console.Type(" 88\n");  // armour again, once the fault is over
     console.Then([&] {
-        EXPECT_EQ(console.RowText(NoticeRow), std::string(80, ' '));
+        // A file put back under the name may be another file (a new inode):
+        // then the notice says so, and nothing else.
+        std::string replaced = std::string(SaveName) + " was replaced by another file: re-read";
+        replaced.resize(80, ' ');
+        std::string notice = console.RowText(NoticeRow);
+        if (notice != replaced) {
+            EXPECT_EQ(notice, std::string(80, ' '));
+        }
         EXPECT_EQ(console.TextAt(ValueColumn, HealthRow, 4), "150 ");
     });
     console.Type("{Esc}Q");

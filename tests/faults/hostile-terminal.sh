@@ -57,11 +57,13 @@ send Enter
 wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
 expect "the alternate screen while the program runs" fmt_is alternate_on 1
 expect "the title unchanged while the program runs" fmt_is pane_title "title before"
-# The version (at 24) is drawn from column 55 of row 1, as far as the
-# format's name beside it leaves room: bytes 25-39; the description from
-# column 55 of row 2.
+# The description (at 0) runs on into the version (at 24); each is shown
+# from column 55 of its own row and no further: bytes 1-25 on row 2, and on
+# row 1 bytes 25-39, as far as the format's name beside them leaves room.
 expect "bytes 25-39 as glyphs on row 1" row_at 1 50 "Ver: $(glyphs 25 39) (unknown)"
-expect "bytes 1-5 as glyphs on row 2" row_at 2 44 "Game Desc: $(glyphs 1 5)"
+expect "bytes 1-25 as glyphs on row 2" row_at 2 44 "Game Desc: $(glyphs 1 25)"
+expect "the personal heading intact" row_is 3 "Personal:"
+expect "the health row intact" row_at 4 0 "    Health          : "
 expect "the weapons heading intact" row_is 7 "Weapons:"
 expect "the command prompt intact" row_is 48 "$PROMPT_ROW"
 send q
@@ -86,23 +88,23 @@ for text in status=0 AFTER; do
 done
 tt_tmux kill-session -t "$TT_SESSION"
 
-# Bytes 1-24 in the description alone (the version's first byte zero): 7
-# rings the bell (no cell), 8 steps back, 10 goes down a row, 13 to column 0,
-# as on the PC screen; the others are glyphs.
+# Bytes 1-24 in the description alone (the version's first byte zero): each
+# is its glyph, 7, 8, 10 and 13 too (•, ◘, ◙, ♪); none rings, moves the
+# cursor or goes down a row.
 make_save low.dsg 1
 { for (( b = 1; b < 25; b++ )); do printf "\\x$(printf %02x $b)"; done; printf '\0'; } |
     dd of=low.dsg conv=notrunc status=none || fail "cannot write low.dsg"
 start_session -e LANG=C.UTF-8 -- "$TT_BIN" low.dsg
 wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
-expect "bytes 1-5, then 9 over 6 (after 7 and 8), on row 2" row_is 2 "$(printf '%44s' '')Game Desc: $(glyphs 1 5)$(glyphs 9 9)"
-expect "bytes 14-24 at the start of row 3 (after 13)" row_at 3 0 "$(glyphs 14 24)"
-expect "bytes 11-12 on row 3 below (after 10)" row_at 3 61 "$(glyphs 11 12)"
+expect "bytes 1-24 as glyphs on row 2" row_is 2 "$(printf '%44s' '')Game Desc: $(glyphs 1 24)"
+expect "the personal heading intact" row_is 3 "Personal:"
 send q
 wait_for_exit
 [ "$TT_STATUS" = 0 ] || fail "exit status $TT_STATUS, not 0"
 tt_tmux kill-session -t "$TT_SESSION"
 
-# The escape sequences in the description alone, running on into the version.
+# The escape sequences in the description alone, running on into the version
+# (each cut at the end of its row).
 make_save esc.dsg 1
 printf '%s\0' "$ESCAPES" | dd of=esc.dsg conv=notrunc status=none || fail "cannot write esc.dsg"
 shown=$(glyphs_of "$ESCAPES")
@@ -110,7 +112,7 @@ start_session -e LANG=C.UTF-8 -- "$TT_BIN" esc.dsg
 wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
 expect "the alternate screen despite ESC [ ? 1049 l" fmt_is alternate_on 1
 expect "the sequences' first 25 bytes as glyphs on row 2" row_at 2 44 "Game Desc: ${shown:0:25}"
-expect "the rest, from byte 24 on, as glyphs on row 1" row_at 1 50 "Ver: ${shown:24:15} (unknown)"
+expect "from byte 24 on, 15 of them as glyphs on row 1" row_at 1 50 "Ver: ${shown:24:15} (unknown)"
 send q
 wait_for_exit
 [ "$TT_STATUS" = 0 ] || fail "exit status $TT_STATUS, not 0"

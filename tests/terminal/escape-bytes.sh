@@ -8,9 +8,9 @@ tt_init "$@"
 make_save doomsav5.dsg 1
 # ESC ] 2 ; P W N E D BEL   ESC [ 2 J   ESC [ 3 1 m   and a zero byte.
 put_bytes doomsav5.dsg 0 1b 5d 32 3b 50 57 4e 45 44 07 1b 5b 32 4a 1b 5b 33 31 6d 00
-# In a UTF-8 locale ESC shows as ←, its code page 437 glyph; BEL takes no
-# cell (it rings the bell), as on the PC screen.
-shown='←]2;PWNED←[2J←[31m'
+# In a UTF-8 locale ESC shows as ←, its code page 437 glyph, and BEL as •:
+# a byte of the savegame is shown, never obeyed.
+shown='←]2;PWNED•←[2J←[31m'
 
 # The shell gives the pane its title, then becomes the program.
 start_session -e LANG=C.UTF-8 -- \
@@ -18,7 +18,7 @@ start_session -e LANG=C.UTF-8 -- \
 wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
 expect "the pane's title set by the shell" fmt_is pane_title "title before"
 expect "the description's escape sequences as glyphs from column 55 of row 2" \
-    row_at 2 44 "Game Desc: ←]2;PWNED"
+    row_at 2 44 "Game Desc: ←]2;PWNED•"
 expect "the end of the description as glyphs on row 2" eval '[[ $(row 2) == *"←[2J←[31m" ]]'
 description_row=$(row 2)
 expect "the title row intact" row_at 0 0 "$TITLE"

@@ -45,7 +45,10 @@ struct Drawn {
     explicit Drawn(const std::vector<Bytes>& set, bool unreadable = false)
         : file(Save(dir, fault, set, unreadable),
                unreadable ? support::FaultContext::Ops() : PosixFileOps()),
-          session{.save = {.file = file}, .fileName = "doomsav0.dsg"} {}
+          session{.save = {.file = file}, .fileName = "doomsav0.dsg"} {
+        // As the program does: a redraw re-detects a session never started.
+        StartSession(session);
+    }
 
     static std::string Save(const TempDir& dir, std::optional<support::FaultContext>& fault,
                             const std::vector<Bytes>& set, bool unreadable) {
@@ -203,7 +206,7 @@ TEST(StatusScreen, FixedTextsAndTheirColours) {
         // Header values.
         {55, 0, "doomsav0.dsg", LightGreen},
         // The version up to its zero byte, and the format beside it.
-        {55, 1, "version 12 (classic)", LightGreen},
+        {55, 1, "version 12 (unknown)", LightGreen},
         {55, 2, std::string("E1M1 run\0", 9), LightGreen},
         {55, 4, "5", LightGreen},
         {55, 5, "Knee-Deep In The Dead", LightGreen},

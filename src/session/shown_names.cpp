@@ -1,0 +1,55 @@
+#include "session/shown_names.hpp"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace talviron {
+namespace {
+
+void AppendEscape(std::string& out, std::uint8_t byte) {
+    char buffer[5];
+    std::snprintf(buffer, sizeof buffer, "\\x%02x", byte);
+    out += buffer;
+}
+
+// The length of the valid UTF-8 sequence at text[i], or 0.
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+    auto byte = static_cast<std::uint8_t>(text[i]);
+    std::size_t length = byte < 0x80                    ? 1
+                         : byte >= 0xC2 && byte <= 0xDF ? 2
+                         : byte >= 0xE0 && byte <= 0xEF ? 3
+                         : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<std::uint8_t>(text[i + k]) & 0xC0) != 0x80) return 0;
+    }
+    auto second = static_cast<std::uint8_t>(length > 1 ? text[i + 1] : 0);
+    // Overlong forms, surrogates, beyond U+10FFFF; and the C1 controls.
+    if ((byte == 0xE0 && second < 0xA0) || (byte == 0xED && second > 0x9F) ||
+        (byte == 0xF0 && second < 0x90) || (byte == 0xF4 && second > 0x8F) ||
+        (byte == 0xC2 && second < 0xA0)) {
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string EscapedName(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        auto byte = static_cast<std::uint8_t>(name[i]);
+        std::size_t length = Utf8Length(name, i);
+        if (length == 0 || byte < 0x20 || byte == 0x7F) {
+            AppendEscape(out, byte);
+            ++i;
+        } else {
+            out.append(name.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+}  // namespace talviron

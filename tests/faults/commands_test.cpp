@@ -1,0 +1,173 @@
+// Each command works on the file as it is when the command starts: a save of
+// the other layout put in its place between two edits is detected again, and
+// two runs editing one field at once each keep the other's change.
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/program.hpp"
+#include "control/scripting.hpp"
+#include "fault_support.hpp"
+#include "support/bytes.hpp"
+#include "savegame/fields.hpp"
+#include "screen/status_screen.hpp"
+
+namespace talviron::faults {
+namespace {
+
+constexpr const char* SaveName = "s.dsg";
+
+Image Doom19Save() {
+    Image image = ClassicSave();
+    image[24 + 10] = '9';  // "version 109": the same header, DOOM 1.9's records
+    image[52 + 32 + 3] = 0;  // the health slot's fourth byte, as in a real save
+    return image;
+}
+
+// The vanilla layouts' records start at fixed places: their anchors read
+// nothing of the file.
+std::int64_t PositionOf(const Layout& layout, FieldId id) {
+    SaveFile none("/dev/null", PosixFileOps(), OpenMode::ReadOnly);
+    return Locate(layout, *layout.anchors(none), id, 0)->position;
+}
+
+using support::Put24;
+
+struct Swap {
+    const char* name;
+    std::function<void(const Image&)> put;  // puts the other save at the name
+};
+
+const Swap Swaps[] = {
+    // As the game saves: a new file renamed over the old one.
+    {"RenamedOver",
+     [](const Image& image) {
+         support::WriteFile("new.dsg", image);
+         std::filesystem::rename("new.dsg", SaveName);
+     }},
+    // The same file, rewritten: only the version text tells.
+    {"RewrittenInPlace", [](const Image& image) { support::WriteFile(SaveName, image); }},
+};
+
+struct LayoutPair {
+    const char* name;
+    Image before, after;
+    const Layout *beforeLayout, *afterLayout;
+};
+
+class Replaced : public ::testing::TestWithParam<std::tuple<Swap, LayoutPair>> {};
+
+TEST_P(Replaced, AnEditAfterTheSwapLandsAtTheNewLayoutsOffsets) {
+    const auto& [swap, pair] = GetParam();
+    ScratchDir dir;
+    support::WriteFile(SaveName, pair.before);
+    ScriptedConsole console;
+    console.Type("C 150\n");  // health, in the first layout
+    console.Then([&] { swap.put(pair.after); });
+    console.Type(" 160\n");  // health again, after the swap
+    console.Then([&] {
+        EXPECT_EQ(console.TextAt(22, 4, 4), "160 ");
+        if (std::string(swap.name) == "RenamedOver") {
+            EXPECT_NE(console.RowText(NoticeRow).find("was replaced"), std::string::npos)
+                << console.RowText(NoticeRow);
+        }
+    });
+    console.Type("{Esc}Q");
+    ProgramOptions options;
+    options.bannerMs = 0;
+    EXPECT_EQ(RunProgram({SaveName}, console, options), exit_status::Normal);
+    EXPECT_EQ(console.KeysLeft(), 0u);
+
+    Image expected = pair.after;
+    Put24(expected, PositionOf(*pair.afterLayout, FieldId::Health), 160);
+    EXPECT_EQ(support::Differences(expected, support::ReadFile(SaveName)), std::vector<std::int64_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, Replaced,
+    ::testing::Combine(::testing::ValuesIn(Swaps),
+                       ::testing::Values(LayoutPair{"ClassicToDoom19", ClassicSave(), Doom19Save(),
+                                                    &ClassicLayout, &Doom19Layout},
+                                         LayoutPair{"Doom19ToClassic", Doom19Save(), ClassicSave(),
+                                                    &Doom19Layout, &ClassicLayout})),
+    [](const auto& param) {
+        return std::string(std::get<0>(param.param).name) + std::get<1>(param.param).name;
+    });
+
+void PrintTo(const Swap& s, std::ostream* out) {
+    *out << s.name;
+}
+void PrintTo(const LayoutPair& p, std::ostream* out) {
+    *out << p.name;
+}
+
+struct Start {
+    std::atomic<int> ready;
+    std::atomic<int> go;  // the pair number the children may start
+};
+
+int WaitFor(pid_t child) {
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Two --set runs at once on one file, each setting its own bit of the cheat
+// field, which the editor reads just before writing: the lock of the run's
+// one command keeps either run from writing back a field read before the
+// other's write. Bounded by the count of pairs.
+TEST(CommandsRace, TwoSetRunsOnTheCheatFieldLoseNoFlag) {
+    constexpr int Pairs = 1000;
+    ScratchDir dir;
+    Image image = ClassicSave();
+    const std::int64_t cheats = PositionOf(ClassicLayout, FieldId::Cheats);
+    Put24(image, cheats, 0);
+    void* memory =
+        ::mmap(nullptr, sizeof(Start), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    Start* start = new (memory) Start{};
+    const char* edits[] = {"god-mode=y", "no-clipping=y"};
+    int lost = 0, failed = 0;
+    for (int pair = 1; pair <= Pairs; ++pair) {
+        support::WriteFile(SaveName, image);
+        start->ready = 0;
+        pid_t children[2];
+        for (int k = 0; k < 2; ++k) {
+            children[k] = ::fork();
+            ASSERT_GE(children[k], 0);
+            if (children[k] == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                ++start->ready;
+                while (start->go != pair) {
+                }
+                std::ostringstream out, err;
+                ::_exit(RunScripting({"--set", edits[k], SaveName}, out, err, PosixFileOps()));
+            }
+        }
+        while (start->ready < 2) {
+        }
+        start->go = pair;
+        for (pid_t child : children) failed += WaitFor(child) != 0;
+        std::uint8_t bits = support::ReadFile(SaveName)[static_cast<std::size_t>(cheats)];
+        lost += (bits & 1) == 0;  // no clipping
+        lost += (bits & 2) == 0;  // god mode
+    }
+    EXPECT_EQ(lost, 0) << "flags lost in " << Pairs << " racing pairs";
+    EXPECT_EQ(failed, 0);
+    ::munmap(memory, sizeof(Start));
+}
+
+}  // namespace
+}  // namespace talviron::faults
