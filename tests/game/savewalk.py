@@ -14,9 +14,26 @@ type 0 and player == N (the last such object wins, as in the engines: a
   savewalk.py FILE --set-health N OUT   write a copy with health N in the
                                     record and the body of player 1
   savewalk.py FILE --get-health     print "RECORD BODY" health of player 1
+  savewalk.py FILE --fields [--layout ORIG]
+                                    one line per field of player 1:
+                                    "NAME OFFSET WIDTH VALUE" (signed), for
+                                    skill, the record's fields, body.health,
+                                    and "trailer OFFSET LENGTH SHA256" (what
+                                    follows the end marker); with --layout
+                                    the offsets are ORIG's (an edit must not
+                                    move anything), the values FILE's
+  savewalk.py FILE --trailer [--layout ORIG]
+                                    the bytes after the end marker, raw
+  savewalk.py FILE --changed-from ORIG
+                                    the bytes FILE changed, by ORIG's
+                                    layout: "FIELD OFFSET" per field touched,
+                                    "outside OFFSET LENGTH" per run of
+                                    changed bytes in no field, and
+                                    "size ORIG FILE" if the sizes differ
 
 Exit status 0 when the walk (and the expectations) hold, 1 otherwise.
 """
+import hashlib
 import struct
 import sys
 
@@ -74,6 +91,12 @@ class Bad(Exception):
     pass
 
 
+def options_length(fam, complevel):
+    if (fam, complevel) not in OPTIONS:
+        raise Bad('%s complevel byte %d: options length not known' % (fam, complevel))
+    return OPTIONS[(fam, complevel)]
+
+
 def parse(d):
     info = {'size': len(d), 'description': d[:24].split(b'\0')[0].decode('latin-1')}
     ver = d[24:40]
@@ -81,6 +104,7 @@ def parse(d):
         fam = 'vanilla'
         info['version_text'] = ver.split(b'\0')[0].decode()
         info['skill'], info['episode'], info['map'] = d[40], d[41], d[42]
+        info['skill_at'] = 40
         pig = list(d[43:47])
         info['leveltime'] = (d[47] << 16) | (d[48] << 8) | d[49]
         info['leveltime_at'] = 47
@@ -97,6 +121,7 @@ def parse(d):
         info['version_text'] = ver.split(b'\0')[0].decode()
         info['complevel'], info['compatibility'] = d[40], d[41]
         info['skill'], info['episode'], info['map'] = d[42], d[43], d[44]
+        info['skill_at'] = 42
         info['checksum'] = d[45:53].hex()
         n = d.index(b'\0', 53)
         info['wads'] = d[53:n].decode('latin-1').split('\n')[:-1]
@@ -107,7 +132,7 @@ def parse(d):
         info['idmusnum'] = d[o]
         o += 1
         info['options_at'] = o
-        o += OPTIONS[(fam, info['complevel'])]
+        o += options_length(fam, info['complevel'])
         info['leveltime'] = s32(d, o)
         info['leveltime_at'] = o
         o += 4
@@ -130,6 +155,7 @@ def parse(d):
         info['complevel_at'] = o
         info['complevel'] = d[o]
         info['skill'], info['episode'], info['map'] = d[o + 1], d[o + 2], d[o + 3]
+        info['skill_at'] = o + 1
         o += 4
         pig = list(d[o:o + 32])
         info['playeringame_at'] = o
@@ -137,7 +163,7 @@ def parse(d):
         info['idmusnum'] = d[o]
         o += 1
         info['options_at'] = o
-        o += OPTIONS[(fam, info['complevel'])]
+        o += options_length(fam, info['complevel'])
         info['leveltime'] = s32(d, o)
         info['leveltime_at'] = o
         info['totalleveltimes'] = s32(d, o + 4)
@@ -316,8 +342,74 @@ def check(info, players, mode):
     return errs
 
 
+def field_map(info, players):
+    """(name, offset, width) of skill, player 1's record fields and body health."""
+    out = [('skill', info['skill_at'], 1)]
+    p = players[0]
+    for k, (o, _) in p['fields'].items():
+        out.append((k, o, 4))
+    if p['body']:
+        out.append(('body.health', p['body']['health'][0], 4))
+    return out
+
+
+def value(d, o, w):
+    if o + w > len(d):
+        return None
+    return d[o] if w == 1 else s32(d, o)
+
+
+def arg_after(argv, opt):
+    return argv[argv.index(opt) + 1] if opt in argv else None
+
+
 def main(argv):
     path = argv[1]
+    if '--fields' in argv or '--trailer' in argv:
+        d = open(path, 'rb').read()
+        lay = arg_after(argv, '--layout') or path
+        _, info, players = walk(lay)
+        if '--trailer' in argv:
+            sys.stdout.buffer.write(d[info['end_marker'] + 1:])
+            return 0
+        for name, o, w in field_map(info, players):
+            v = value(d, o, w)
+            print(name, o, w, '-' if v is None else v)
+        if not players[0]['body']:
+            print('body.health - 4 -')
+        t = d[info['end_marker'] + 1:]
+        print('trailer', info['end_marker'] + 1, len(t), hashlib.sha256(t).hexdigest())
+        return 0
+    if '--changed-from' in argv:
+        d = open(path, 'rb').read()
+        orig = arg_after(argv, '--changed-from')
+        o_d, info, players = walk(orig)
+        owner = {}
+        for name, o, w in field_map(info, players):
+            for i in range(o, o + w):
+                owner[i] = name
+        seen = []
+        run = None
+        for i in range(min(len(d), len(o_d))):
+            if d[i] == o_d[i]:
+                continue
+            name = owner.get(i)
+            if name is None:
+                if run and run[0] + run[1] == i:
+                    run[1] += 1
+                else:
+                    run = [i, 1]
+                    seen.append(run)
+            elif name not in [x for x in seen if isinstance(x, str)]:
+                seen.append(name)
+        for x in seen:
+            if isinstance(x, str):
+                print(x, dict((n, o) for n, o, _ in field_map(info, players))[x])
+            else:
+                print('outside', x[0], x[1])
+        if len(d) != len(o_d):
+            print('size', len(o_d), len(d))
+        return 0
     d, info, players = walk(path)
     if '--get-health' in argv:
         p = players[0]
