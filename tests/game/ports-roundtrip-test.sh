@@ -28,7 +28,11 @@
 # trailer (its crispy-doom / wadfilename lines) and Woof's (the
 # WOOF_SNAPSHOT) byte-identical to the fixture's.
 #
-# Usage: ports-roundtrip-test.sh [--only MODE[,MODE...]] PATH-OF-TALVIRON
+# Usage: ports-roundtrip-test.sh [--only MODE[,MODE...]] [--reference]
+#        PATH-OF-TALVIRON
+# --reference: the test of this test.  The edits are made by savewalk.py
+# instead of talviron, from the offsets alone, with the values asked for;
+# every mode must then pass (the engines keep what the checks expect).
 # Exit status: 0 pass, 1 fail, 77 skip (an engine, Xvfb, xdotool, tmux,
 # python3 or the Freedoom WADs missing; with CI=true that fails instead).
 # GAME_KEEP_WORK=1 / TT_KEEP=1 keep the scratch directories (engine logs,
@@ -40,8 +44,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 FIXTURES=$here/../fixtures
 SAVEWALK=$here/savewalk.py
 
-only=""
-if [ "${1:-}" = --only ]; then only=$2; shift 2; fi
+only="" reference=0
+while [ $# -gt 0 ]; do
+    case $1 in
+        --only) only=$2; shift 2 ;;
+        --reference) reference=1; shift ;;
+        *) break ;;
+    esac
+done
 
 # NAME ENGINE FRESH-FIXTURE CHEATS-FIXTURE [ENGINE OPTIONS]: the fresh file
 # (no cheats typed) where there is one, else the cheats file again.
@@ -95,12 +105,15 @@ GAME_T_SAVE=${GAME_T_SAVE:-6}
 TIMER_SLACK=700
 
 fails=0
-declare -A FAILED=() NFAILED=()   # mode -> the checks that failed, how many
-bad() {   # MODE WHAT
-    echo "FAIL $1: $2"
+# MODE:EDIT -> the names of its failed checks; MODE -> how many.
+declare -A FAILED=() NFAILED=()
+# bad MODE EDIT CHECK [MESSAGE]: a failed check, the MESSAGE printed (a
+# table row that says it already has none).
+bad() {
+    [ -z "${4:-}" ] || echo "  FAIL $1, $2: $4"
     fails=$((fails + 1))
     NFAILED[$1]=$(( ${NFAILED[$1]:-0} + 1 ))
-    FAILED[$1]+="${FAILED[$1]:+; }$2"
+    FAILED[$1:$2]+="${FAILED[$1:$2]:+ }$3"
 }
 
 # The terminal.
@@ -122,36 +135,36 @@ open_editor() {
     if [ -n "$(row 46)" ]; then echo "  talviron on row 46: $(row 46)"; fi
 }
 
-quit_editor() {   # MODE WHAT
+quit_editor() {   # MODE EDIT
     send q
     wait_for_exit
-    [ "$TT_STATUS" = 0 ] || bad "$1" "$2: talviron's exit status $TT_STATUS after q"
+    [ "$TT_STATUS" = 0 ] || bad "$1" "$2" exit "talviron's exit status $TT_STATUS after q"
 }
 
-# step MODE WHAT PREDICATE...: wait for PREDICATE; a timeout is a failed
-# check of MODE (the rest of the mode's edits go on).
+# step MODE EDIT WHAT PREDICATE...: wait for PREDICATE; a timeout is a
+# failed check of MODE (the rest of the mode's edits go on).
 step() {
-    local mode=$1 what=$2; shift 2
+    local mode=$1 edit=$2 what=$3; shift 3
     poll_until "$what" "$@" && return 0
-    bad "$mode" "full screen: no $what after ${TT_TIMEOUT} s (row 4: '$(row 4)')"
+    bad "$mode" "$edit" screen "no $what after ${TT_TIMEOUT} s (row 4: '$(row 4)')"
     return 1
 }
 
 # screen_health MODE FILE: C, the marker on the health row, Space, 150,
 # Enter, Esc, q.
 screen_health() {
-    local mode=$1
+    local mode=$1 edit=screen-health
     open_editor "$2"
     send C
-    if step "$mode" "field menu with the marker on the health row" \
+    if step "$mode" "$edit" "field menu with the marker on the health row" \
             eval 'row_is 48 "$HELP_ROW" && row_at 4 0 ">>  Health"' &&
-        { send Space; step "$mode" "number prompt on the health row" prompt_shows ""; } &&
-        { type_text 150; step "$mode" "answer 150 echoed" prompt_shows 150; } &&
-        { send Enter; step "$mode" "health 150 shown, the menu open" \
+        { send Space; step "$mode" "$edit" "number prompt on the health row" prompt_shows ""; } &&
+        { type_text 150; step "$mode" "$edit" "answer 150 echoed" prompt_shows 150; } &&
+        { send Enter; step "$mode" "$edit" "health 150 shown, the menu open" \
               eval 'value_is 4 150 && row_is 48 "$HELP_ROW"'; } &&
-        { send Escape; step "$mode" "command prompt back after Esc" row_is 48 "$PROMPT_ROW"; }
+        { send Escape; step "$mode" "$edit" "command prompt back after Esc" row_is 48 "$PROMPT_ROW"; }
     then
-        quit_editor "$mode" "screen health"
+        quit_editor "$mode" "$edit"
     else
         give_up
     fi
@@ -165,12 +178,12 @@ give_up() {
 
 # screen_max MODE FILE: M, q.
 screen_max() {
-    local mode=$1
+    local mode=$1 edit=screen-M
     open_editor "$2"
     send M
-    if step "$mode" "M's values (health 199, BFG Y) with the command prompt" \
+    if step "$mode" "$edit" "M's values (health 199, BFG Y) with the command prompt" \
             eval 'value_is 4 199 && value_is 13 Y && row_is 48 "$PROMPT_ROW"'; then
-        quit_editor "$mode" "screen M"
+        quit_editor "$mode" "$edit"
     else
         give_up
     fi
@@ -249,17 +262,18 @@ max_fields() {
 
 row_out() { printf '  %-24s %6s %11s %11s %11s  %s\n' "$@"; }
 
-# check MODE EDIT ORIGINAL EDITED RESAVED RESAVE-STATUS WHOLE-RECORD < FIELDS
+# check MODE EDIT TITLE ORIGINAL EDITED RESAVED RESAVE-STATUS WHOLE-RECORD
+#   < FIELDS
 # The table of one edit.  WHOLE-RECORD 1: any field of player 1's record
 # may change (M, --max), else only the FIELDS.
 check() {
-    local mode=$1 edit=$2 orig=$3 edited=$4 resaved=$5 rrc=$6 whole=$7
+    local mode=$1 edit=$2 title=$3 orig=$4 edited=$5 resaved=$6 rrc=$7 whole=$8
     local f rule arg b w r ok want have_resave=1 line
     local -A listed=()
-    printf '\n%s, %s (%s)\n' "$mode" "$edit" "$(basename "$orig")"
+    printf '\n%s, %s (a copy of %s)\n' "$mode" "$title" "$(basename "$orig")"
     row_out field offset before written re-saved verdict
-    load before "$orig" || { bad "$mode" "$edit: savewalk.py cannot read the fixture"; return; }
-    load written "$edited" "$orig" || { bad "$mode" "$edit: savewalk.py cannot read the edit"; return; }
+    load before "$orig" || { bad "$mode" "$edit" savewalk "savewalk.py cannot read the fixture"; return; }
+    load written "$edited" "$orig" || { bad "$mode" "$edit" savewalk "savewalk.py cannot read talviron's copy"; return; }
     if [ "$rrc" != 0 ]; then
         have_resave=0
     elif ! load resaved "$resaved"; then
@@ -287,45 +301,47 @@ check() {
             ok="the engine has $r"
         fi
         row_out "$f" "${FO[written:$f]:--}" "$b" "$w" "$r" "$ok"
-        [ "$ok" = ok ] || [ "$ok" = "no re-save" ] || bad "$mode" "$edit: $f: $ok"
+        [ "$ok" = ok ] || [ "$ok" = "no re-save" ] || bad "$mode" "$edit" "$f"
     done
-    [ $have_resave = 1 ] || bad "$mode" "$edit: the engine did not re-save it (status $rrc)"
+    [ $have_resave = 1 ] || bad "$mode" "$edit" re-save "the engine did not re-save it (status $rrc)"
     # Nothing else changed.
     local changed extra=()
     changed=$(python3 "$SAVEWALK" "$edited" --changed-from "$orig")
     while read -r f a1 a2; do
         [ -n "$f" ] || continue
         case $f in
-            outside) extra+=("$a2 byte(s) at $a1 in no field") ;;
-            size) extra+=("the size: $a1 -> $a2 bytes") ;;
+            outside) extra+=(" $a2 byte(s) at $a1 in no field") ;;
+            size) extra+=(" the size: $a1 -> $a2 bytes") ;;
             *) if [ "$whole" = 1 ] && [ "$f" != skill ]; then continue; fi
-               [ -n "${listed[$f]:-}" ] || extra+=("$f (at $a1), not asked for") ;;
+               [ -n "${listed[$f]:-}" ] || extra+=(" $f (at $a1), not asked for") ;;
         esac
     done <<<"$changed"
     if [ ${#extra[@]} -eq 0 ]; then
-        echo "  bytes changed: ${changed:+only in }$(awk '{print $1}' <<<"$changed" | tr '\n' ' ')${changed:-none}"
+        echo "  bytes changed: only in the fields above"
     else
         local e
-        for e in "${extra[@]}"; do bad "$mode" "$edit: changed $e"; done
+        local IFS=';' msg
+        msg="${extra[*]}"
+        bad "$mode" "$edit" other-bytes "changed besides the fields above: ${msg# }"
     fi
     # The trailers.
     case $mode in
         crispy) local t
             t=$(python3 "$SAVEWALK" "$edited" --trailer --layout "$orig")
             grep -q '^crispy-doom ' <<<"$t" && grep -q '^wadfilename ' <<<"$t" ||
-                bad "$mode" "$edit: the crispy-doom / wadfilename lines gone from the trailer"
+                bad "$mode" "$edit" trailer "the crispy-doom / wadfilename lines gone from the trailer"
             [ "${FV[written:trailer-sha]}" = "${FV[before:trailer-sha]}" ] ||
-                bad "$mode" "$edit: the trailer differs from the fixture's"
+                bad "$mode" "$edit" trailer "the trailer differs from the fixture's"
             if [ $have_resave = 1 ]; then
                 t=$(python3 "$SAVEWALK" "$resaved" --trailer)
-                grep -q '^crispy-doom ' <<<"$t" || bad "$mode" "$edit: no crispy-doom line in the re-save"
+                grep -q '^crispy-doom ' <<<"$t" || bad "$mode" "$edit" re-save-trailer "no crispy-doom line in the re-save"
             fi
             echo "  trailer: ${FV[before:trailer]} bytes, talviron's copy $([ "${FV[written:trailer-sha]}" = "${FV[before:trailer-sha]}" ] && echo identical || echo DIFFERENT)" ;;
         woof*) [ "${FV[written:trailer-sha]}" = "${FV[before:trailer-sha]}" ] ||
-                bad "$mode" "$edit: the WOOF_SNAPSHOT trailer differs from the fixture's"
+                bad "$mode" "$edit" trailer "the WOOF_SNAPSHOT trailer differs from the fixture's"
             python3 "$SAVEWALK" "$edited" --trailer --layout "$orig" | head -c 30 | tail -c 14 |
                 cmp -s - <(printf 'WOOF_SNAPSHOT\0') ||
-                bad "$mode" "$edit: no WOOF_SNAPSHOT in talviron's trailer"
+                bad "$mode" "$edit" trailer "no WOOF_SNAPSHOT in talviron's trailer"
             echo "  trailer: ${FV[before:trailer]} bytes (WOOF_SNAPSHOT), talviron's copy $([ "${FV[written:trailer-sha]}" = "${FV[before:trailer-sha]}" ] && echo identical || echo DIFFERENT)" ;;
     esac
 }
@@ -333,27 +349,53 @@ check() {
 SET_LABEL=""
 for a in "${SET_ARGS[@]}"; do [ "$a" = --set ] || SET_LABEL+="${SET_LABEL:+ }$a"; done
 ms() { local t; t=$(date +%s%N); echo $((t / 1000000)); }
-EDITS=(screen-health screen-max set max)
+EDITS=(screen-health screen-M set max)
+
+# reference_edit EDIT FIXTURE COPY: the edit made by savewalk.py, as the
+# checks want it; M gives what it gives in the 1.9 format.
+reference_edit() {
+    local edit=$1 src=$2 out=$3 puts=() w a
+    load before "$src" || fail "savewalk.py cannot read $src"
+    local b_at=${FV[before:armortype]} b_cheats=${FV[before:cheats]} b_shellmax=${FV[before:maxammo.shell]}
+    case $edit in
+        screen-health) puts=(health=150 body.health=150) ;;
+        set) puts=(skill=4 health=150 body.health=150 armor=120 armortype=$(( b_at == 0 ? 2 : b_at ))
+                   owned.shotgun=0 ammo.shell=40 maxammo.shell=$(( b_shellmax < 40 ? 40 : b_shellmax ))
+                   cards.bluecard=0 powers.ironfeet=16777215 powers.infrared=0
+                   cheats=$(( b_cheats & ~2 ))) ;;
+        screen-M|max)
+            puts=(health=199 body.health=199 armor=200 armortype=$(( b_at == 0 ? 2 : b_at ))
+                  powers.allmap=1 powers.strength=1 powers.invisibility=16777215)
+            for w in pistol shotgun chaingun missile plasma bfg chainsaw supershotgun; do puts+=("owned.$w=1"); done
+            for w in bluecard yellowcard redcard blueskull yellowskull redskull; do puts+=("cards.$w=1"); done
+            for a in clip shell cell misl; do puts+=("ammo.$a=16777215" "maxammo.$a=16777215"); done ;;
+    esac
+    python3 "$SAVEWALK" "$src" --put "$out" "${puts[@]}" || fail "savewalk.py could not edit $src"
+}
 
 # 1. the edits, every mode.
 
 declare -A SRC=()   # MODE:EDIT -> the fixture it was made from
 for m in "${selected[@]}"; do
     read -r mode engine fresh cheats _ <<<"$m"
-    echo "== $mode: editing copies of $fresh.dsg and $cheats.dsg"
+    echo "== $mode: editing copies of $fresh.dsg and $cheats.dsg$([ $reference = 0 ] || echo " (by savewalk.py: --reference)")"
     mkdir -p "$WORK/$mode"
     d=$WORK/$mode
     SRC[$mode:screen-health]=$FIXTURES/$cheats.dsg
-    SRC[$mode:screen-max]=$FIXTURES/$fresh.dsg
+    SRC[$mode:screen-M]=$FIXTURES/$fresh.dsg
     SRC[$mode:set]=$FIXTURES/$cheats.dsg
     SRC[$mode:max]=$FIXTURES/$cheats.dsg
+    if [ $reference = 1 ]; then
+        for e in "${EDITS[@]}"; do reference_edit "$e" "${SRC[$mode:$e]}" "$d/$e.dsg"; done
+        continue
+    fi
     for e in "${EDITS[@]}"; do cp "${SRC[$mode:$e]}" "$d/$e.dsg"; done
     screen_health "$mode" "$d/screen-health.dsg"
-    screen_max "$mode" "$d/screen-max.dsg"
+    screen_max "$mode" "$d/screen-M.dsg"
     "$TT_BIN" "${SET_ARGS[@]}" "$d/set.dsg" >"$d/set.out" 2>&1 ||
-        bad "$mode" "--set: exit status $? ($(tr '\n' ' ' <"$d/set.out"))"
+        bad "$mode" set exit "--set: exit status $? ($(tr '\n' ' ' <"$d/set.out"))"
     "$TT_BIN" --max "$d/max.dsg" >"$d/max.out" 2>&1 ||
-        bad "$mode" "--max: exit status $? ($(tr '\n' ' ' <"$d/max.out"))"
+        bad "$mode" max exit "--max: exit status $? ($(tr '\n' ' ' <"$d/max.out"))"
     grep -h '^talviron:' "$d/set.out" "$d/max.out" | sort -u | sed 's/^/  /'
 done
 
@@ -384,13 +426,13 @@ done
 for m in "${selected[@]}"; do
     read -r mode _ <<<"$m"
     d=$WORK/$mode
-    check "$mode" "full screen: health 150" "${SRC[$mode:screen-health]}" "$d/screen-health.dsg" \
+    check "$mode" screen-health "full screen: health 150" "${SRC[$mode:screen-health]}" "$d/screen-health.dsg" \
         "$d/screen-health-resave.dsg" "${RRC[$mode:screen-health]}" 0 < <(health_fields)
-    check "$mode" "full screen: M" "${SRC[$mode:screen-max]}" "$d/screen-max.dsg" \
-        "$d/screen-max-resave.dsg" "${RRC[$mode:screen-max]}" 1 < <(max_fields)
-    check "$mode" "--set $SET_LABEL" "${SRC[$mode:set]}" "$d/set.dsg" \
+    check "$mode" screen-M "full screen: M" "${SRC[$mode:screen-M]}" "$d/screen-M.dsg" \
+        "$d/screen-M-resave.dsg" "${RRC[$mode:screen-M]}" 1 < <(max_fields)
+    check "$mode" set "--set $SET_LABEL" "${SRC[$mode:set]}" "$d/set.dsg" \
         "$d/set-resave.dsg" "${RRC[$mode:set]}" 0 < <(set_fields)
-    check "$mode" "--max" "${SRC[$mode:max]}" "$d/max.dsg" \
+    check "$mode" max "--max" "${SRC[$mode:max]}" "$d/max.dsg" \
         "$d/max-resave.dsg" "${RRC[$mode:max]}" 1 < <(max_fields)
 done
 
@@ -400,11 +442,15 @@ echo
 echo "summary (run time $((SECONDS - started)) s):"
 for m in "${selected[@]}"; do
     read -r mode _ <<<"$m"
-    if [ -z "${FAILED[$mode]:-}" ]; then
+    if [ -z "${NFAILED[$mode]:-}" ]; then
         printf '  %-10s pass\n' "$mode"
-    else
-        printf '  %-10s %d failed: %s\n' "$mode" "${NFAILED[$mode]}" "${FAILED[$mode]}"
+        continue
     fi
+    printf '  %-10s %d check(s) failed\n' "$mode" "${NFAILED[$mode]}"
+    for e in "${EDITS[@]}"; do
+        [ -z "${FAILED[$mode:$e]:-}" ] ||
+            printf '    %-14s %s\n' "$e:" "${FAILED[$mode:$e]}" | fold -s -w 100 | sed '2,$s/^/                   /'
+    done
 done
-[ $fails = 0 ] || fail "$fails check(s) failed"
+if [ $fails != 0 ]; then echo "FAIL: $fails check(s) failed"; exit 1; fi
 echo "PASS"

@@ -24,6 +24,10 @@ type 0 and player == N (the last such object wins, as in the engines: a
                                     move anything), the values FILE's
   savewalk.py FILE --trailer [--layout ORIG]
                                     the bytes after the end marker, raw
+  savewalk.py FILE --put OUT NAME=VALUE...
+                                    a copy with the named fields (as
+                                    --fields names them) set, all their
+                                    bytes: an edit made without talviron
   savewalk.py FILE --changed-from ORIG
                                     the bytes FILE changed, by ORIG's
                                     layout: "FIELD OFFSET" per field touched,
@@ -189,10 +193,20 @@ def find_bodies(d, info, player):
     m = MOBJ[fam]
     out = []
     start = info['records_end']
-    step = 4 if m['align'] else 1
-    o = align4(start) if m['align'] else start
+    first = align4(start) if m['align'] else start
     end = len(d) - m['player'] - m['pw']
-    while o < end:
+    # Every place the radius 16.0 could be, found by bytes.find (a byte by
+    # byte walk in Python takes a second on the larger files).
+    cands = []
+    at = d.find(struct.pack('<I', RADIUS16), first + m['radius'])
+    while at >= 0:
+        o = at - m['radius']
+        if o >= end:
+            break
+        if not m['align'] or o % 4 == 0:
+            cands.append(o)
+        at = d.find(struct.pack('<I', RADIUS16), at + 1)
+    for o in cands:
         if (u32(d, o + m['radius']) == RADIUS16 and u32(d, o + m['type']) == 0
                 and (u32(d, o + m['player']) if m['pw'] == 4 else struct.unpack_from('<Q', d, o + m['player'])[0]) == player):
             # The class byte: right before (DSDA), or before the padding.
@@ -204,7 +218,6 @@ def find_bodies(d, info, player):
                 c = o - 1
             if d[c] == m['cls']:
                 out.append((o, c))
-        o += step
     return out
 
 
@@ -379,6 +392,21 @@ def main(argv):
             print('body.health - 4 -')
         t = d[info['end_marker'] + 1:]
         print('trailer', info['end_marker'] + 1, len(t), hashlib.sha256(t).hexdigest())
+        return 0
+    if '--put' in argv:
+        i = argv.index('--put')
+        out = argv[i + 1]
+        d, info, players = walk(path)
+        where = dict((n, (o, w)) for n, o, w in field_map(info, players))
+        b = bytearray(d)
+        for a in argv[i + 2:]:
+            name, v = a.split('=')
+            o, w = where[name]
+            if w == 1:
+                b[o] = int(v)
+            else:
+                struct.pack_into('<i', b, o, int(v))
+        open(out, 'wb').write(b)
         return 0
     if '--changed-from' in argv:
         d = open(path, 'rb').read()
