@@ -399,6 +399,7 @@ for m in "${selected[@]}"; do
     grep -h '^talviron:' "$d/set.out" "$d/max.out" | sort -u | sed 's/^/  /'
 done
 
+t_edits=$SECONDS
 # 2. the engines: each edited file loaded and saved again.
 
 declare -A RRC=()
@@ -421,6 +422,7 @@ for m in "${selected[@]}"; do
     echo "$mode: $GAME_ENGINE ${args:+($args) }loaded and re-saved the ${#EDITS[@]} files in $(( $(ms) - t )) ms"
 done
 
+t_engines=$SECONDS
 # 3. the tables.
 
 for m in "${selected[@]}"; do
@@ -439,7 +441,8 @@ done
 # Result.
 
 echo
-echo "summary (run time $((SECONDS - started)) s):"
+echo "summary (run time $((SECONDS - started)) s: edits $((t_edits - started)) s," \
+     "engines $((t_engines - t_edits)) s, checks $((SECONDS - t_engines)) s):"
 for m in "${selected[@]}"; do
     read -r mode _ <<<"$m"
     if [ -z "${NFAILED[$mode]:-}" ]; then
