@@ -268,7 +268,7 @@ row_out() { printf '  %-24s %6s %11s %11s %11s  %s\n' "$@"; }
 # may change (M, --max), else only the FIELDS.
 check() {
     local mode=$1 edit=$2 title=$3 orig=$4 edited=$5 resaved=$6 rrc=$7 whole=$8
-    local f rule arg b w r ok want have_resave=1 line
+    local f rule arg b w r ok want have_resave=1 line a1 a2
     local -A listed=()
     printf '\n%s, %s (a copy of %s)\n' "$mode" "$title" "$(basename "$orig")"
     row_out field offset before written re-saved verdict
@@ -281,10 +281,11 @@ check() {
     fi
     local rows=()
     while read -r f rule arg; do rows+=("$f $rule $arg"); listed[$f]=1; done
-    # M and --max: any other field they changed is listed too, to be kept.
+    # M and --max: any other field of the record or the body they changed
+    # is listed too, to be kept.
     if [ "$whole" = 1 ]; then
         while read -r f _; do
-            [ "$f" = outside ] || [ "$f" = size ] || [ -n "${listed[$f]:-}" ] ||
+            [ "$f" = outside ] || [ "$f" = size ] || [ "$f" = skill ] || [ -n "${listed[$f]:-}" ] ||
                 { rows+=("$f changed -"); listed[$f]=1; }
         done < <(python3 "$SAVEWALK" "$edited" --changed-from "$orig")
     fi
@@ -319,16 +320,15 @@ check() {
     if [ ${#extra[@]} -eq 0 ]; then
         echo "  bytes changed: only in the fields above"
     else
-        local e
-        local IFS=';' msg
-        msg="${extra[*]}"
+        local msg
+        msg=$(IFS=';'; echo "${extra[*]}")
         bad "$mode" "$edit" other-bytes "changed besides the fields above: ${msg# }"
     fi
     # The trailers.
     case $mode in
         crispy) local t
             t=$(python3 "$SAVEWALK" "$edited" --trailer --layout "$orig")
-            grep -q '^crispy-doom ' <<<"$t" && grep -q '^wadfilename ' <<<"$t" ||
+            { grep -q '^crispy-doom ' <<<"$t" && grep -q '^wadfilename ' <<<"$t"; } ||
                 bad "$mode" "$edit" trailer "the crispy-doom / wadfilename lines gone from the trailer"
             [ "${FV[written:trailer-sha]}" = "${FV[before:trailer-sha]}" ] ||
                 bad "$mode" "$edit" trailer "the trailer differs from the fixture's"
