@@ -97,6 +97,17 @@ _game_engine_opts() {
     esac
 }
 
+# game_missing WHAT...: what a test needs is not installed.  In CI
+# (CI=true) that is a failure, exit 1; elsewhere the test is skipped, 77.
+game_missing() {
+    if [ "${CI:-}" = true ]; then
+        echo "FAIL: missing $* (CI=true: the game tests must run here)"
+        exit 1
+    fi
+    echo "SKIP: missing $*"
+    exit 77
+}
+
 game_log() { [ "$GAME_VERBOSE" = 1 ] && echo "game: $*" >&2; return 0; }
 game_err() { echo "game: $*" >&2; }
 

@@ -3,12 +3,21 @@
 # an unmodified save loads and re-saves, a hand-edited field survives the
 # engine's load + save, and broken files are reported as rejected.
 # Usage: roundtrip-selftest.sh [FIXTURE_DIR]   (default: tests/fixtures)
+# Exit status: 0 pass, 1 fail, 77 skip (Chocolate Doom, Xvfb, xdotool or the
+# Freedoom WADs missing; with CI=true that fails instead).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=SCRIPTDIR/game-lib.sh
 . "$here/game-lib.sh"
 fixtures=${1:-$here/../fixtures}
+
+missing=()
+for tool in "$GAME_BIN" Xvfb xdotool setarch od dd; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+for wad in "$GAME_IWAD1" "$GAME_IWAD2"; do [ -r "$wad" ] || missing+=("$wad"); done
+[ ${#missing[@]} -eq 0 ] || game_missing "${missing[@]}"
 
 game_env_init
 trap game_env_cleanup EXIT

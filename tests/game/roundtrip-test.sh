@@ -10,7 +10,7 @@
 #
 # Usage: roundtrip-test.sh PATH-OF-TALVIRON
 # Exit status: 0 pass, 1 fail, 77 skip (the game, Xvfb, xdotool, tmux or the
-# Freedoom WADs are missing).  GAME_KEEP_WORK=1 / TT_KEEP=1 keep the scratch
+# Freedoom WADs are missing; with CI=true that fails instead).  GAME_KEEP_WORK=1 / TT_KEEP=1 keep the scratch
 # directories (engine logs, savegames) for a look afterwards.
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -22,10 +22,7 @@ for tool in "$GAME_BIN" Xvfb xdotool setarch tmux od awk cmp; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 for wad in "$GAME_IWAD1" "$GAME_IWAD2"; do [ -r "$wad" ] || missing+=("$wad"); done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "SKIP: missing ${missing[*]}"
-    exit 77
-fi
+[ ${#missing[@]} -eq 0 ] || game_missing "${missing[@]}"
 
 # shellcheck source=SCRIPTDIR/../terminal/lib.sh
 . "$here/../terminal/lib.sh"

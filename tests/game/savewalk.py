@@ -14,9 +14,30 @@ type 0 and player == N (the last such object wins, as in the engines: a
   savewalk.py FILE --set-health N OUT   write a copy with health N in the
                                     record and the body of player 1
   savewalk.py FILE --get-health     print "RECORD BODY" health of player 1
+  savewalk.py FILE --fields [--layout ORIG]
+                                    one line per field of player 1:
+                                    "NAME OFFSET WIDTH VALUE" (signed), for
+                                    skill, the record's fields, body.health,
+                                    and "trailer OFFSET LENGTH SHA256" (what
+                                    follows the end marker); with --layout
+                                    the offsets are ORIG's (an edit must not
+                                    move anything), the values FILE's
+  savewalk.py FILE --trailer [--layout ORIG]
+                                    the bytes after the end marker, raw
+  savewalk.py FILE --put OUT NAME=VALUE...
+                                    a copy with the named fields (as
+                                    --fields names them) set, all their
+                                    bytes: an edit made without talviron
+  savewalk.py FILE --changed-from ORIG
+                                    the bytes FILE changed, by ORIG's
+                                    layout: "FIELD OFFSET" per field touched,
+                                    "outside OFFSET LENGTH" per run of
+                                    changed bytes in no field, and
+                                    "size ORIG FILE" if the sizes differ
 
 Exit status 0 when the walk (and the expectations) hold, 1 otherwise.
 """
+import hashlib
 import struct
 import sys
 
@@ -74,6 +95,12 @@ class Bad(Exception):
     pass
 
 
+def options_length(fam, complevel):
+    if (fam, complevel) not in OPTIONS:
+        raise Bad('%s complevel byte %d: options length not known' % (fam, complevel))
+    return OPTIONS[(fam, complevel)]
+
+
 def parse(d):
     info = {'size': len(d), 'description': d[:24].split(b'\0')[0].decode('latin-1')}
     ver = d[24:40]
@@ -81,6 +108,7 @@ def parse(d):
         fam = 'vanilla'
         info['version_text'] = ver.split(b'\0')[0].decode()
         info['skill'], info['episode'], info['map'] = d[40], d[41], d[42]
+        info['skill_at'] = 40
         pig = list(d[43:47])
         info['leveltime'] = (d[47] << 16) | (d[48] << 8) | d[49]
         info['leveltime_at'] = 47
@@ -97,6 +125,7 @@ def parse(d):
         info['version_text'] = ver.split(b'\0')[0].decode()
         info['complevel'], info['compatibility'] = d[40], d[41]
         info['skill'], info['episode'], info['map'] = d[42], d[43], d[44]
+        info['skill_at'] = 42
         info['checksum'] = d[45:53].hex()
         n = d.index(b'\0', 53)
         info['wads'] = d[53:n].decode('latin-1').split('\n')[:-1]
@@ -107,7 +136,7 @@ def parse(d):
         info['idmusnum'] = d[o]
         o += 1
         info['options_at'] = o
-        o += OPTIONS[(fam, info['complevel'])]
+        o += options_length(fam, info['complevel'])
         info['leveltime'] = s32(d, o)
         info['leveltime_at'] = o
         o += 4
@@ -130,6 +159,7 @@ def parse(d):
         info['complevel_at'] = o
         info['complevel'] = d[o]
         info['skill'], info['episode'], info['map'] = d[o + 1], d[o + 2], d[o + 3]
+        info['skill_at'] = o + 1
         o += 4
         pig = list(d[o:o + 32])
         info['playeringame_at'] = o
@@ -137,7 +167,7 @@ def parse(d):
         info['idmusnum'] = d[o]
         o += 1
         info['options_at'] = o
-        o += OPTIONS[(fam, info['complevel'])]
+        o += options_length(fam, info['complevel'])
         info['leveltime'] = s32(d, o)
         info['leveltime_at'] = o
         info['totalleveltimes'] = s32(d, o + 4)
@@ -163,10 +193,20 @@ def find_bodies(d, info, player):
     m = MOBJ[fam]
     out = []
     start = info['records_end']
-    step = 4 if m['align'] else 1
-    o = align4(start) if m['align'] else start
+    first = align4(start) if m['align'] else start
     end = len(d) - m['player'] - m['pw']
-    while o < end:
+    # Every place the radius 16.0 could be, found by bytes.find (a byte by
+    # byte walk in Python takes a second on the larger files).
+    cands = []
+    at = d.find(struct.pack('<I', RADIUS16), first + m['radius'])
+    while at >= 0:
+        o = at - m['radius']
+        if o >= end:
+            break
+        if not m['align'] or o % 4 == 0:
+            cands.append(o)
+        at = d.find(struct.pack('<I', RADIUS16), at + 1)
+    for o in cands:
         if (u32(d, o + m['radius']) == RADIUS16 and u32(d, o + m['type']) == 0
                 and (u32(d, o + m['player']) if m['pw'] == 4 else struct.unpack_from('<Q', d, o + m['player'])[0]) == player):
             # The class byte: right before (DSDA), or before the padding.
@@ -178,7 +218,6 @@ def find_bodies(d, info, player):
                 c = o - 1
             if d[c] == m['cls']:
                 out.append((o, c))
-        o += step
     return out
 
 
@@ -316,8 +355,89 @@ def check(info, players, mode):
     return errs
 
 
+def field_map(info, players):
+    """(name, offset, width) of skill, player 1's record fields and body health."""
+    out = [('skill', info['skill_at'], 1)]
+    p = players[0]
+    for k, (o, _) in p['fields'].items():
+        out.append((k, o, 4))
+    if p['body']:
+        out.append(('body.health', p['body']['health'][0], 4))
+    return out
+
+
+def value(d, o, w):
+    if o + w > len(d):
+        return None
+    return d[o] if w == 1 else s32(d, o)
+
+
+def arg_after(argv, opt):
+    return argv[argv.index(opt) + 1] if opt in argv else None
+
+
 def main(argv):
     path = argv[1]
+    if '--fields' in argv or '--trailer' in argv:
+        d = open(path, 'rb').read()
+        lay = arg_after(argv, '--layout') or path
+        _, info, players = walk(lay)
+        if '--trailer' in argv:
+            sys.stdout.buffer.write(d[info['end_marker'] + 1:])
+            return 0
+        for name, o, w in field_map(info, players):
+            v = value(d, o, w)
+            print(name, o, w, '-' if v is None else v)
+        if not players[0]['body']:
+            print('body.health - 4 -')
+        t = d[info['end_marker'] + 1:]
+        print('trailer', info['end_marker'] + 1, len(t), hashlib.sha256(t).hexdigest())
+        return 0
+    if '--put' in argv:
+        i = argv.index('--put')
+        out = argv[i + 1]
+        d, info, players = walk(path)
+        where = dict((n, (o, w)) for n, o, w in field_map(info, players))
+        b = bytearray(d)
+        for a in argv[i + 2:]:
+            name, v = a.split('=')
+            o, w = where[name]
+            if w == 1:
+                b[o] = int(v)
+            else:
+                struct.pack_into('<i', b, o, int(v))
+        open(out, 'wb').write(b)
+        return 0
+    if '--changed-from' in argv:
+        d = open(path, 'rb').read()
+        orig = arg_after(argv, '--changed-from')
+        o_d, info, players = walk(orig)
+        owner = {}
+        for name, o, w in field_map(info, players):
+            for i in range(o, o + w):
+                owner[i] = name
+        seen = []
+        run = None
+        for i in range(min(len(d), len(o_d))):
+            if d[i] == o_d[i]:
+                continue
+            name = owner.get(i)
+            if name is None:
+                if run and run[0] + run[1] == i:
+                    run[1] += 1
+                else:
+                    run = [i, 1]
+                    seen.append(run)
+            elif name not in [x for x in seen if isinstance(x, str)]:
+                seen.append(name)
+        for x in seen:
+            if isinstance(x, str):
+                print(x, dict((n, o) for n, o, _ in field_map(info, players))[x])
+            else:
+                print('outside', x[0], x[1])
+        if len(d) != len(o_d):
+            print('size', len(o_d), len(d))
+        return 0
     d, info, players = walk(path)
     if '--get-health' in argv:
         p = players[0]
