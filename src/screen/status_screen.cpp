@@ -114,6 +114,8 @@ void DrawNotice(Console& console, Session& session) {
 void DrawStatusScreen(Console& console, Session& session) {
     // What the last command wrote is on the disk before the screen shows it.
     session.save.file.Flush();
+    // One descriptor for all the redraw's reads, instead of one per field.
+    SaveFile::Command reads(session.save.file, false);
     console.ClearScreen();
     DrawFixedTexts(console, session);
     DrawHeaderValues(console, session);
