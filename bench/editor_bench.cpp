@@ -53,7 +53,8 @@ BENCHMARK(DrawStatusScreenIntoMemory)->Unit(benchmark::kMicrosecond);
 
 void ReadOneField(benchmark::State& bench) {
     Opened s;
-    auto address = *Locate(*s.state.save.layout, FieldId::Bullets, s.state.current.recordSlot);
+    auto address = *Locate(*s.state.save.layout, s.state.save.anchors, FieldId::Bullets,
+                           s.state.current.recordSlot);
     for (auto _ : bench) benchmark::DoNotOptimize(ReadField24(s.file, address).value);
 }
 BENCHMARK(ReadOneField)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,8 @@
 #include "control/program.hpp"
 
 #include <cstdio>
-#include <iostream>
+#include <ostream>
+#include <streambuf>
 
 #include "control/command_line.hpp"
 #include "control/main_loop.hpp"
@@ -11,6 +12,36 @@
 
 namespace talviron {
 namespace {
+
+// A stream onto a stdio FILE, in place of std::cout and std::cerr: including
+// <iostream> sets up all eight standard streams before main, about 0.2 ms of
+// every start-up, which only --print and --json would use.
+class FileBuffer : public std::streambuf {
+  public:
+    explicit FileBuffer(std::FILE* file) : file_(file) {}
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        return std::fputc(c, file_) == EOF ? traits_type::eof() : c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        return static_cast<std::streamsize>(
+            std::fwrite(text, 1, static_cast<std::size_t>(count), file_));
+    }
+    int sync() override { return std::fflush(file_) == 0 ? 0 : -1; }
+
+  private:
+    std::FILE* file_;
+};
+
+int RunScriptingOnStdio(const Request& request, const FileOps& fileOps) {
+    FileBuffer outBuffer(stdout);
+    FileBuffer errBuffer(stderr);
+    std::ostream out(&outBuffer);
+    std::ostream err(&errBuffer);
+    return RunScripting(request, out, err, fileOps);
+}
 
 void EndNormally(Console& console) {
     console.SetMode(DisplayMode::Exit);
@@ -42,7 +73,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
         case Request::Mode::Print:
         case Request::Mode::Json:
         case Request::Mode::Edit:
-            return RunScripting(request, std::cout, std::cerr, *options.fileOps);
+            return RunScriptingOnStdio(request, *options.fileOps);
         case Request::Mode::FullScreen:
             break;
     }

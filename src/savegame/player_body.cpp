@@ -59,7 +59,9 @@ PlayerObjects FindPlayerObjects(std::span<const std::uint8_t> bytes, std::int64_
 
 PlayerObjects FindPlayerObjects(SaveFile& file, const BodyRule& rule, std::int64_t from,
                                 std::int64_t to) {
-    constexpr std::size_t Piece = 64 * 1024;
+    // Small pieces: the buffer is zeroed, so all of it would be dirty memory
+    // for the rest of the run; a few more reads cost less than that.
+    constexpr std::size_t Piece = 16 * 1024;
     const std::size_t overlap = static_cast<std::size_t>(Reach(rule)) + 4;
     PlayerObjects found;
     std::vector<std::uint8_t> buffer(Piece + overlap);

@@ -154,7 +154,8 @@ void DrawNotice(Console& console, Session& session) {
 void DrawStatusScreen(Console& console, Session& session) {
     // What the last command wrote is on the disk before the screen shows it.
     session.save.file.Flush();
-    // The redraw's reads are one command, the positions checked first.
+    // One command, and one descriptor, for all the redraw's reads, the
+    // layout checked first.
     SessionCommand command(session, false);
     console.ClearScreen();
     DrawFixedTexts(console, session);

@@ -1,18 +1,17 @@
 #include "screen/terminal_console.hpp"
 
 // The only file that speaks to the terminal.
-#define NCURSES_WIDECHAR 1
 #include <fcntl.h>
 #include <langinfo.h>
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
@@ -91,61 +90,138 @@ void WaitWithSignals(struct pollfd* fds, nfds_t count, int timeoutMs) {
     ppoll(fds, count, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
 }
 
-// PC colour numbers run blue-green-cyan-red; curses' run red-green-yellow-blue.
-constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// The terminal description, read with libtinfo alone: the screen is drawn
+// from the ScreenModel itself, so ncurses' three wide-cell copies of it
+// (about 336 kB) are never made. Declared here, as <term.h> defines a macro
+// for every capability name (lines, columns, bell...).
+extern "C" {
+int setupterm(const char* term, int fd, int* error);
+char* tigetstr(const char* name);
+int tigetnum(const char* name);
+int tigetflag(const char* name);
+char* tiparm(const char* format, ...);
+int tputs(const char* text, int lines, int (*put)(int));
+}
 
-TerminalKey TerminalKeyOf(int curses_key) {
-    switch (curses_key) {
-        case KEY_UP:
-            return TerminalKey::Up;
-        case KEY_DOWN:
-            return TerminalKey::Down;
-        case KEY_LEFT:
-            return TerminalKey::Left;
-        case KEY_RIGHT:
-            return TerminalKey::Right;
-        case KEY_HOME:
-            return TerminalKey::Home;
-        case KEY_END:
-            return TerminalKey::End;
-        case KEY_PPAGE:
-            return TerminalKey::PageUp;
-        case KEY_NPAGE:
-            return TerminalKey::PageDown;
-        case KEY_IC:
-            return TerminalKey::Insert;
-        case KEY_DC:
-            return TerminalKey::Delete;
-        case KEY_ENTER:
-            return TerminalKey::Enter;
-        case KEY_BACKSPACE:
-            return TerminalKey::Backspace;
-        default:
-            break;
+// A string capability, or null when the terminal has none.
+const char* Capability(const char* name) {
+    const char* value = tigetstr(name);
+    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// Output is gathered here and written once per frame.
+std::string output;
+
+int PutByte(int byte) {
+    output += static_cast<char>(byte);
+    return byte;
+}
+
+void Put(const char* capability) {
+    if (capability != nullptr) tputs(capability, 1, PutByte);
+}
+
+void FlushOutput() {
+    std::size_t done = 0;
+    while (done < output.size()) {
+        ssize_t n = write(STDOUT_FILENO, output.data() + done, output.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            struct pollfd out {
+                STDOUT_FILENO, POLLOUT, 0
+            };
+            poll(&out, 1, 100);
+        } else {
+            break;  // a terminal that has hung up takes nothing more
+        }
     }
-    if (curses_key >= KEY_F(1) && curses_key <= KEY_F(12)) {
-        return static_cast<TerminalKey>(static_cast<int>(TerminalKey::F1) + curses_key - KEY_F(1));
+    output.clear();
+}
+
+void AppendUtf8(char32_t c) {
+    if (c < 0x80) {
+        output += static_cast<char>(c);
+    } else if (c < 0x800) {
+        output += static_cast<char>(0xC0 | (c >> 6));
+        output += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        output += static_cast<char>(0xE0 | (c >> 12));
+        output += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        output += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        output += static_cast<char>(0xF0 | (c >> 18));
+        output += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        output += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        output += static_cast<char>(0x80 | (c & 0x3F));
     }
-    return TerminalKey::Other;
 }
 
-bool GetChar(wint_t& ch, int& kind) {
-    kind = wget_wch(stdscr, &ch);
-    return kind != ERR;
-}
+// PC colour numbers run blue-green-cyan-red; ANSI's run red-green-yellow-blue.
+constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-KeyInput AsInput(wint_t ch, int kind) {
-    if (kind == KEY_CODE_YES) return KeyInput::Key(TerminalKeyOf(static_cast<int>(ch)));
-    return KeyInput::Char(static_cast<char32_t>(ch));
-}
+// The keys the terminal description names, as curses would decode them.
+constexpr struct {
+    const char* name;
+    TerminalKey key;
+} DescribedKeys[] = {
+    {"kcuu1", TerminalKey::Up},
+    {"kcud1", TerminalKey::Down},
+    {"kcub1", TerminalKey::Left},
+    {"kcuf1", TerminalKey::Right},
+    {"khome", TerminalKey::Home},
+    {"kend", TerminalKey::End},
+    {"kpp", TerminalKey::PageUp},
+    {"knp", TerminalKey::PageDown},
+    {"kich1", TerminalKey::Insert},
+    {"kdch1", TerminalKey::Delete},
+    {"kent", TerminalKey::Enter},
+    {"kbs", TerminalKey::Backspace},
+    {"kf1", TerminalKey::F1},
+    {"kf2", TerminalKey(int(TerminalKey::F1) + 1)},
+    {"kf3", TerminalKey(int(TerminalKey::F1) + 2)},
+    {"kf4", TerminalKey(int(TerminalKey::F1) + 3)},
+    {"kf5", TerminalKey(int(TerminalKey::F1) + 4)},
+    {"kf6", TerminalKey(int(TerminalKey::F1) + 5)},
+    {"kf7", TerminalKey(int(TerminalKey::F1) + 6)},
+    {"kf8", TerminalKey(int(TerminalKey::F1) + 7)},
+    {"kf9", TerminalKey(int(TerminalKey::F1) + 8)},
+    {"kf10", TerminalKey(int(TerminalKey::F1) + 9)},
+    {"kf11", TerminalKey(int(TerminalKey::F1) + 10)},
+    {"kf12", TerminalKey::F12},
+    // Keys of no use to the program, taken whole so that none reads as text.
+    {"kf13", TerminalKey::Other},
+    {"kf14", TerminalKey::Other},
+    {"kf15", TerminalKey::Other},
+    {"kf16", TerminalKey::Other},
+    {"kf17", TerminalKey::Other},
+    {"kf18", TerminalKey::Other},
+    {"kf19", TerminalKey::Other},
+    {"kf20", TerminalKey::Other},
+    {"kf21", TerminalKey::Other},
+    {"kf22", TerminalKey::Other},
+    {"kf23", TerminalKey::Other},
+    {"kf24", TerminalKey::Other},
+    {"kLFT", TerminalKey::Other},
+    {"kRIT", TerminalKey::Other},
+    {"kHOM", TerminalKey::Other},
+    {"kEND", TerminalKey::Other},
+    {"kDC", TerminalKey::Other},
+    {"kIC", TerminalKey::Other},
+    {"kNXT", TerminalKey::Other},
+    {"kPRV", TerminalKey::Other},
+    {"kcbt", TerminalKey::Other},
+    {"kb2", TerminalKey::Other},
+    {"ka1", TerminalKey::Other},
+    {"ka3", TerminalKey::Other},
+    {"kc1", TerminalKey::Other},
+    {"kc3", TerminalKey::Other},
+};
 
-std::optional<KeyInput> NextInput() {
-    wint_t ch;
-    int kind;
-    if (!GetChar(ch, kind)) return std::nullopt;
-    return AsInput(ch, kind);
-}
+// How long the rest of an escape sequence may take to follow its ESC.
+constexpr int EscapeDelayMs = 25;
 
 // The line as a terminal without UTF-8 can show it: each UTF-8 character
 // (or stray byte) beyond ASCII becomes one stand-in.
@@ -203,6 +279,31 @@ void TerminalConsole::SetMode(DisplayMode mode) {
     }
 }
 
+void TerminalConsole::LoadTerminal() {
+    if (terminalLoaded_) return;
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
+        throw ConsoleUnavailable("the terminal type is not known");
+    }
+    if (Capability("cup") == nullptr) {
+        const char* name = std::getenv("TERM");
+        throw ConsoleUnavailable(std::string("the terminal type ") + (name ? name : "") +
+                                 " cannot place the cursor");
+    }
+    terminalLoaded_ = true;
+    int colours = tigetnum("colors");
+    hasColours_ = colours >= 8 && Capability("setaf") != nullptr;
+    brightAsBold_ = colours < 16;
+    // A write into the bottom right cell would scroll such a terminal.
+    scrollsAtLastCell_ = tigetflag("am") == 1 && tigetflag("xenl") != 1;
+    for (const auto& described : DescribedKeys) {
+        if (const char* sequence = Capability(described.name); sequence && *sequence) {
+            keys_.push_back({sequence, described.key});
+        }
+    }
+    output.reserve(16384);
+}
+
 void TerminalConsole::StartCurses() {
     if (cursesActive_) return;
     InstallSignals();
@@ -214,68 +315,64 @@ void TerminalConsole::StartCurses() {
         (size.ws_col < ScreenColumns || size.ws_row < ScreenRows)) {
         // Ask an xterm-like terminal to make its window 80x50; others ignore it.
         std::fputs("\033[8;50;80t", stdout);
-        std::fflush(stdout);
     }
-    SCREEN* screen = newterm(nullptr, stdout, stdin);
-    if (screen == nullptr) {
-        throw ConsoleUnavailable("the terminal type is not known");
-    }
-    if (const char* move = tigetstr(const_cast<char*>("cup"));
-        move == nullptr || move == (char*)-1) {
-        endwin();
-        delscreen(screen);
-        std::fflush(stdout);
-        const char* name = std::getenv("TERM");
-        throw ConsoleUnavailable(std::string("the terminal type ") + (name ? name : "") +
-                                 " cannot place the cursor");
-    }
-    screenHandle_ = screen;
+    std::fflush(stdout);
+    LoadTerminal();
+    EnterFullScreen();
     cursesActive_ = true;
-    raw();  // Ctrl-C and Ctrl-Z arrive as keys; the program acts on them itself
-    noecho();
-    nonl();
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    set_escdelay(25);
-    if (has_colors()) {
-        start_color();
-        use_default_colors();
-        brightAsBold_ = COLORS < 16;
-        for (short c = 0; c < 16; ++c) {
-            short fg = CursesColour[c % 8];
-            if (c >= 8 && !brightAsBold_) fg = static_cast<short>(fg + 8);
-            init_pair(static_cast<short>(c + 1), fg, -1);
-        }
+}
+
+void TerminalConsole::EnterFullScreen() {
+    if (tcgetattr(STDIN_FILENO, &shellModes_) == 0) {
+        shellModesSaved_ = true;
+        // As curses' raw, noecho and nonl: Ctrl-C and Ctrl-Z arrive as keys
+        // (the program acts on them itself), Enter as CR, nothing echoed.
+        struct termios modes = shellModes_;
+        modes.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+        modes.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | BRKINT | PARMRK);
+        modes.c_cc[VMIN] = 0;  // reads never block: the waits are ppoll's
+        modes.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
     }
+    Put(Capability("smcup"));
+    Put(Capability("smkx"));
+    FlushOutput();
+    ReadSize();
     fullRedraw_ = true;
+}
+
+void TerminalConsole::LeaveFullScreen() {
+    Put(Capability("sgr0"));
+    colourShown_ = StartupColour;
+    boldShown_ = false;
+    Put(tiparm(Capability("cup"), lines_ - 1, 0));
+    Put(Capability("rmkx"));
+    Put(Capability("rmcup"));
+    RestoreCursorShape();
+    FlushOutput();
+    if (shellModesSaved_) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes_);
 }
 
 void TerminalConsole::EndCurses() {
     if (!cursesActive_) return;
-    endwin();
-    RestoreCursorShape();
-    delscreen(static_cast<SCREEN*>(screenHandle_));
-    screenHandle_ = nullptr;
+    LeaveFullScreen();
     cursesActive_ = false;
-    std::fflush(stdout);
 }
 
 void TerminalConsole::RestoreCursorShape() {
     if (!cursorShapeSet_) return;
-    if (const char* reset = tigetstr(const_cast<char*>("Se")); reset && reset != (char*)-1) {
-        putp(reset);
-    }
+    Put(Capability("Se"));
     cursorShapeSet_ = false;
 }
 
 void TerminalConsole::SetCursorShape() {
     if (!cursesActive_ || cursorShapeSet_) return;
-    curs_set(1);
-    const char* shape = tigetstr(const_cast<char*>("Ss"));
-    if (shape != nullptr && shape != (char*)-1) {
-        putp(tiparm(shape, 4));  // steady underline
+    Put(Capability("cnorm"));
+    if (const char* shape = Capability("Ss")) {
+        Put(tiparm(shape, 4));  // steady underline
         cursorShapeSet_ = true;
     }
+    FlushOutput();
 }
 
 void TerminalConsole::WriteLine(std::string_view text) {
@@ -314,16 +411,22 @@ void TerminalConsole::TakeSignals() {
 }
 
 bool TerminalConsole::TooSmall() const {
-    return COLS < ScreenColumns || LINES < ScreenRows;
+    return columns_ < ScreenColumns || lines_ < ScreenRows;
+}
+
+void TerminalConsole::ReadSize() {
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        lines_ = size.ws_row;
+        columns_ = size.ws_col;
+    } else {
+        lines_ = tigetnum("lines") > 0 ? tigetnum("lines") : 24;
+        columns_ = tigetnum("cols") > 0 ? tigetnum("cols") : 80;
+    }
 }
 
 void TerminalConsole::Resize() {
-    struct winsize size {};
-    // resizeterm queues a KEY_RESIZE of its own: call it only for a new size.
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-        (size.ws_row != LINES || size.ws_col != COLS)) {
-        resizeterm(size.ws_row, size.ws_col);
-    }
+    ReadSize();
     fullRedraw_ = true;
 }
 
@@ -352,11 +455,7 @@ void TerminalConsole::HandleSignal(int signal) {
 void TerminalConsole::Suspend() {
     bool wasActive = cursesActive_;
     bool hadShape = cursorShapeSet_;
-    if (wasActive) {
-        endwin();
-        RestoreCursorShape();
-        std::fflush(stdout);
-    }
+    if (wasActive) LeaveFullScreen();
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
@@ -366,42 +465,96 @@ void TerminalConsole::Suspend() {
     sigprocmask(SIG_BLOCK, &stop, nullptr);
     InstallHandler(SIGTSTP, OnSignal);
     if (wasActive) {
-        refresh();
-        Resize();
+        EnterFullScreen();
         if (hadShape) SetCursorShape();
     }
 }
 
-void TerminalConsole::RenderTooSmall() {
-    erase();
-    std::string need = "TALVIRON needs a terminal of at least 80x50;";
-    std::string have = "this one is " + std::to_string(COLS) + "x" + std::to_string(LINES) + ".";
-    std::string hint = "Make it larger, or press Q to quit.";
-    int row = LINES / 2 - 1;
-    for (const std::string* line : {&need, &have, &hint}) {
-        int column = std::max(0, (COLS - static_cast<int>(line->size())) / 2);
-        mvaddnstr(std::max(0, row++), column, line->c_str(), COLS);
+void TerminalConsole::MoveTo(int row, int column) {
+    if (row == cursorRow_ && column == cursorColumn_) return;
+    Put(tiparm(Capability("cup"), row, column));
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+void TerminalConsole::SetColour(Colour colour) {
+    if (!hasColours_) colour = StartupColour;
+    if (colour == colourShown_) return;
+    bool bold = brightAsBold_ && colour != StartupColour && colour >= 8;
+    if (colour == StartupColour || (boldShown_ && !bold)) {
+        Put(Capability("sgr0"));
+        boldShown_ = false;
     }
-    refresh();
+    if (colour != StartupColour) {
+        if (bold && !boldShown_) {
+            Put(Capability("bold"));
+            boldShown_ = true;
+        }
+        int ansi = AnsiColour[colour % 8];
+        if (colour >= 8 && !brightAsBold_) ansi += 8;
+        Put(tiparm(Capability("setaf"), ansi));
+    }
+    colourShown_ = colour;
+}
+
+void TerminalConsole::PutGlyph(std::uint8_t glyph) {
+    if (utf8_) {
+        AppendUtf8(GlyphOf(glyph));
+    } else {
+        output += AsciiStandIn(glyph);
+    }
+    // Past the last column the cursor's place depends on the terminal.
+    if (++cursorColumn_ >= columns_) cursorRow_ = -1;
+}
+
+void TerminalConsole::ClearAll() {
+    SetColour(StartupColour);
+    Put(Capability("clear"));
+    cursorRow_ = 0;
+    cursorColumn_ = 0;
+    for (auto& row : shown_) row.fill(Cell{});
+}
+
+void TerminalConsole::RenderTooSmall() {
+    ClearAll();
+    std::string need = "TALVIRON needs a terminal of at least 80x50;";
+    std::string have =
+        "this one is " + std::to_string(columns_) + "x" + std::to_string(lines_) + ".";
+    std::string hint = "Make it larger, or press Q to quit.";
+    int row = lines_ / 2 - 1;
+    for (const std::string* line : {&need, &have, &hint}) {
+        int column = std::max(0, (columns_ - static_cast<int>(line->size())) / 2);
+        MoveTo(std::max(0, row++), column);
+        output.append(*line, 0, static_cast<std::size_t>(columns_ - column));
+        cursorRow_ = -1;
+    }
+    FlushOutput();
     fullRedraw_ = true;
 }
 
+namespace {
+
+// Blanks look alike in every foreground colour over the default background.
+bool LooksSame(const Cell& a, const Cell& b) {
+    return a.glyph == b.glyph && (a.glyph == ' ' || a.colour == b.colour);
+}
+
+}  // namespace
+
 void TerminalConsole::Render() {
     if (!cursesActive_) return;
-    if (screen_.TakeBells() > 0) beep();
+    for (int bells = screen_.TakeBells(); bells > 0; --bells) {
+        Put(Capability("bel") ? Capability("bel") : Capability("flash"));
+    }
     if (TooSmall()) {
         RenderTooSmall();
         return;
     }
-    if (fullRedraw_) {
-        clearok(curscr, TRUE);
-        erase();
-    }
+    if (fullRedraw_) ClearAll();
+    fullRedraw_ = false;
     for (int row = 0; row < ScreenRows; ++row) {
-        // A blank looks the same in every foreground colour over the default
-        // background, so each blank takes the colour of the next glyph on its
-        // row: a redraw then repaints no blank whose colour alone changed, and
-        // the blanks inside a text need no colour change of their own.
+        // Each blank takes the colour of the next glyph on its row, so the
+        // blanks inside a text need no colour change of their own.
         std::array<Cell, ScreenColumns> cells;
         Colour next = StartupColour;
         for (int column = ScreenColumns - 1; column >= 0; --column) {
@@ -413,44 +566,114 @@ void TerminalConsole::Render() {
             }
             cells[column] = cell;
         }
+        auto& shown = shown_[row];
         for (int column = 0; column < ScreenColumns; ++column) {
             const Cell& cell = cells[column];
-            if (!fullRedraw_ && cell == shown_[row][column]) continue;
-            shown_[row][column] = cell;
-            attr_t attributes = A_NORMAL;
-            short pair = 0;
-            if (cell.colour != StartupColour && has_colors()) {
-                pair = static_cast<short>(cell.colour + 1);
-                if (brightAsBold_ && cell.colour >= 8) attributes |= A_BOLD;
+            if (LooksSame(cell, shown[column])) continue;
+            if (row == lines_ - 1 && column == columns_ - 1 && scrollsAtLastCell_) continue;
+            // A short gap on the same row costs fewer bytes rewritten than a
+            // cursor move, when its cells need no colour change.
+            if (cursorRow_ == row && column > cursorColumn_ && column - cursorColumn_ <= 3) {
+                bool cheap = true;
+                for (int c = cursorColumn_; c < column && cheap; ++c) {
+                    cheap =
+                        shown[c].glyph == ' ' || shown[c].colour == colourShown_ || !hasColours_;
+                }
+                if (cheap) {
+                    for (int c = cursorColumn_; c < column; ++c) PutGlyph(shown[c].glyph);
+                }
             }
-            if (utf8_) {
-                wchar_t text[2] = {static_cast<wchar_t>(GlyphOf(cell.glyph)), L'\0'};
-                cchar_t cc;
-                setcchar(&cc, text, attributes, pair, nullptr);
-                mvadd_wch(row, column, &cc);
-            } else {
-                mvaddch(
-                    row, column,
-                    static_cast<chtype>(AsciiStandIn(cell.glyph)) | attributes | COLOR_PAIR(pair));
-            }
+            MoveTo(row, column);
+            SetColour(cell.colour);
+            PutGlyph(cell.glyph);
+            shown[column] = cell;
         }
     }
-    fullRedraw_ = false;
-    move(screen_.CursorRow(), screen_.CursorColumn());
-    refresh();
+    MoveTo(screen_.CursorRow(), screen_.CursorColumn());
+    FlushOutput();
+}
+
+void TerminalConsole::FillInput() {
+    char bytes[256];
+    for (;;) {
+        ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n > 0) {
+            input_.append(bytes, static_cast<std::size_t>(n));
+            if (static_cast<std::size_t>(n) < sizeof bytes) return;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
+    }
+}
+
+// How the input waiting starts: a described key (its length), a lone
+// beginning that may yet become one, or neither.
+TerminalConsole::Match TerminalConsole::MatchKey(std::size_t& length, TerminalKey& key) const {
+    Match match = Match::None;
+    length = 0;
+    for (const auto& described : keys_) {
+        const std::string& sequence = described.sequence;
+        if (input_.size() >= sequence.size()) {
+            if (sequence.size() > length && input_.compare(0, sequence.size(), sequence) == 0) {
+                length = sequence.size();
+                key = described.key;
+                match = Match::Whole;
+            }
+        } else if (match == Match::None && sequence.compare(0, input_.size(), input_) == 0) {
+            match = Match::Beginning;
+        }
+    }
+    return match;
+}
+
+std::optional<KeyInput> TerminalConsole::TakeInput(bool wait) {
+    FillInput();
+    if (input_.empty()) return std::nullopt;
+    std::size_t length;
+    TerminalKey key;
+    Match match = MatchKey(length, key);
+    // The rest of a key's sequence, or of a character, may still be on its
+    // way: curses waits the escape delay for it, and so does this.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(EscapeDelayMs);
+    while (wait && (match == Match::Beginning || (input_ == "\033" && match != Match::Whole))) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+        if (left <= 0) break;
+        struct pollfd terminal {
+            STDIN_FILENO, POLLIN, 0
+        };
+        if (poll(&terminal, 1, static_cast<int>(left)) <= 0) break;
+        std::size_t before = input_.size();
+        FillInput();
+        if (input_.size() == before) break;  // hung up
+        match = MatchKey(length, key);
+    }
+    if (match == Match::Whole) {
+        input_.erase(0, length);
+        return KeyInput::Key(key);
+    }
+    auto lead = static_cast<unsigned char>(input_[0]);
+    std::size_t size = 1;
+    if (utf8_ && lead >= 0xC0) size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t value = size == 1 ? lead : lead & (0x3F >> (size - 1));
+    std::size_t i = 1;
+    for (; i < size && i < input_.size(); ++i) {
+        auto byte = static_cast<unsigned char>(input_[i]);
+        if ((byte & 0xC0) != 0x80) break;
+        value = value << 6 | (byte & 0x3F);
+    }
+    if (i < size) value = 0xFFFD;  // cut short or malformed: one unknown character
+    input_.erase(0, i);
+    return KeyInput::Char(value);
 }
 
 std::optional<KeyPress> TerminalConsole::TryDecodeKey() {
-    wint_t ch;
-    int kind;
-    if (!GetChar(ch, kind)) return std::nullopt;
-    if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
-        // curses has taken the new size already; resizing again would
-        // queue another KEY_RESIZE, and so on without end.
-        fullRedraw_ = true;
-        return std::nullopt;
-    }
-    return DecodeKey(AsInput(ch, kind), NextInput);
+    std::optional<KeyInput> first = TakeInput(true);
+    if (!first) return std::nullopt;
+    return DecodeKey(*first, [this] { return TakeInput(false); });
 }
 
 void TerminalConsole::WaitForInput(int timeoutMs) {

@@ -1,14 +1,21 @@
 #pragma once
 
+#include <termios.h>
+
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "screen/console.hpp"
+#include "screen/key_decoder.hpp"
 
 namespace talviron {
 
-// The real terminal, drawn with ncurses: full-screen mode is the alternate
-// screen, and the exit mode gives back the normal screen as the user had it.
+// The real terminal, drawn through its terminfo description: full-screen
+// mode is the alternate screen, and the exit mode gives back the normal
+// screen as the user had it. Each frame sends only the cells that changed.
 class TerminalConsole : public Console {
   public:
     TerminalConsole();
@@ -28,24 +35,54 @@ class TerminalConsole : public Console {
     void Suspend() override;
 
   private:
+    enum class Match { None, Beginning, Whole };
+    struct DescribedKey {
+        std::string sequence;
+        TerminalKey key;
+    };
+
+    void LoadTerminal();
     void StartCurses();
     void EndCurses();
+    void EnterFullScreen();
+    void LeaveFullScreen();
     void Render();
     void RenderTooSmall();
+    void ClearAll();
+    void MoveTo(int row, int column);
+    void SetColour(Colour colour);
+    void PutGlyph(std::uint8_t glyph);
     bool TooSmall() const;
+    void ReadSize();
     void Resize();
+    void FillInput();
+    Match MatchKey(std::size_t& length, TerminalKey& key) const;
+    std::optional<KeyInput> TakeInput(bool wait);
     std::optional<KeyPress> TryDecodeKey();
     void TakeSignals();
     void HandleSignal(int signal);
     void RestoreCursorShape();
     void WaitForInput(int timeoutMs);
 
-    void* screenHandle_ = nullptr;  // the curses SCREEN
-    bool cursesActive_ = false;
+    bool terminalLoaded_ = false;
+    bool cursesActive_ = false;  // the full screen is on
     bool utf8_ = false;
+    bool hasColours_ = false;
     bool brightAsBold_ = false;
+    bool scrollsAtLastCell_ = false;
     bool cursorShapeSet_ = false;
     bool fullRedraw_ = true;
+    bool shellModesSaved_ = false;
+    struct termios shellModes_ {};
+    int lines_ = 24;
+    int columns_ = 80;
+    // What the terminal shows: its cursor (-1: not known), colour and cells.
+    int cursorRow_ = -1;
+    int cursorColumn_ = -1;
+    Colour colourShown_ = StartupColour;
+    bool boldShown_ = false;
+    std::vector<DescribedKey> keys_;
+    std::string input_;  // bytes read and not yet decoded
     std::optional<KeyPress> pending_;
     std::array<std::array<Cell, ScreenColumns>, ScreenRows> shown_{};
 };
