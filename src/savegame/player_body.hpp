@@ -19,6 +19,10 @@ struct PlayerObjects {
     std::array<int, MaxPlayers> count{};  // more than one: the others are dolls
 };
 
+// The largest map holds a few megabytes of map objects; a file far larger
+// is no savegame, and is not searched.
+constexpr std::int64_t LargestBodySearch = 64 * 1024 * 1024;
+
 // Over bytes held in memory, whose first byte is at file position base.
 PlayerObjects FindPlayerObjects(std::span<const std::uint8_t> bytes, std::int64_t base,
                                 const BodyRule& rule, std::int64_t from, std::int64_t to);

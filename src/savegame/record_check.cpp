@@ -65,6 +65,7 @@ std::optional<std::string> RecordsUnfit(SaveFile& file, const Layout& layout,
     auto marker = EndMarkerOf(file, layout);
     if (!marker) return "no end marker where the format has it";
     std::int64_t recordsEnd = anchors.recordsStart + std::int64_t{records} * layout.playerStride;
+    if (*marker - recordsEnd > LargestBodySearch) return "far larger than any savegame";
     PlayerObjects objects = FindPlayerObjects(file, *layout.body, recordsEnd, *marker);
     for (int p = 0; p < MaxPlayers; ++p) {
         if (present[static_cast<std::size_t>(p)] && !objects.body[static_cast<std::size_t>(p)]) {

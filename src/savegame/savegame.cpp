@@ -10,15 +10,11 @@
 namespace talviron {
 namespace {
 
-// The largest map holds a few megabytes of map objects; a file far larger
-// is no savegame, and is not searched.
-constexpr std::int64_t LargestSearch = 64 * 1024 * 1024;
-
 std::optional<std::int64_t> BodyObject(Savegame& save, PlayerRef player) {
     const BodyRule* rule = save.layout->body;
     if (rule == nullptr) return std::nullopt;
     auto marker = EndMarkerOf(save.file, *save.layout);
-    if (!marker || *marker - RecordsEnd(save) > LargestSearch) return std::nullopt;
+    if (!marker || *marker - RecordsEnd(save) > LargestBodySearch) return std::nullopt;
     PlayerObjects objects = FindPlayerObjects(save.file, *rule, RecordsEnd(save), *marker);
     return objects.body[static_cast<std::size_t>(player.index)];
 }
