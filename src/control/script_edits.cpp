@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/field_names.hpp"
+#include "control/held_signals.hpp"
 #include "control/program.hpp"
 #include "control/scripting.hpp"
 #include "editing/answers.hpp"
@@ -81,16 +82,18 @@ int RunEdits(Session& session, const Request& request, int player, std::ostream&
     }
 
     std::set<int> named;  // rows to report even when they keep their value
-    for (const CheckedStep& c : steps) {
-        if (c.step->max) {
-            MaxValues(session);
-        } else if (c.answer.kind == Answer::Kind::Value) {
-            ApplyAnswer(session, *c.row, c.answer.value);
-            named.insert(c.row->row);
+    {
+        HeldSignals held;
+        for (const CheckedStep& c : steps) {
+            if (c.step->max) {
+                MaxValues(session);
+            } else if (c.answer.kind == Answer::Kind::Value) {
+                ApplyAnswer(session, *c.row, c.answer.value);
+                named.insert(c.row->row);
+            }
         }
+        file.Flush();
     }
-
-    file.Flush();
     const std::vector<std::string> after = RowTexts(session);
     auto rows = AllStatusRows();
     for (std::size_t i = 0; i < rows.size(); ++i) {

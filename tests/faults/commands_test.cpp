@@ -20,9 +20,9 @@
 #include "control/program.hpp"
 #include "control/scripting.hpp"
 #include "fault_support.hpp"
-#include "support/bytes.hpp"
 #include "savegame/fields.hpp"
 #include "screen/status_screen.hpp"
+#include "support/bytes.hpp"
 
 namespace talviron::faults {
 namespace {
@@ -31,7 +31,7 @@ constexpr const char* SaveName = "s.dsg";
 
 Image Doom19Save() {
     Image image = ClassicSave();
-    image[24 + 10] = '9';  // "version 109": the same header, DOOM 1.9's records
+    image[24 + 10] = '9';    // "version 109": the same header, DOOM 1.9's records
     image[52 + 32 + 3] = 0;  // the health slot's fourth byte, as in a real save
     return image;
 }
@@ -92,7 +92,8 @@ TEST_P(Replaced, AnEditAfterTheSwapLandsAtTheNewLayoutsOffsets) {
 
     Image expected = pair.after;
     Put24(expected, PositionOf(*pair.afterLayout, FieldId::Health), 160);
-    EXPECT_EQ(support::Differences(expected, support::ReadFile(SaveName)), std::vector<std::int64_t>{});
+    EXPECT_EQ(support::Differences(expected, support::ReadFile(SaveName)),
+              std::vector<std::int64_t>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,6 +168,40 @@ TEST(CommandsRace, TwoSetRunsOnTheCheatFieldLoseNoFlag) {
     EXPECT_EQ(lost, 0) << "flags lost in " << Pairs << " racing pairs";
     EXPECT_EQ(failed, 0);
     ::munmap(memory, sizeof(Start));
+}
+
+// The first write of the command asks for SIGTERM, as another program
+// could at any moment; the signal waits until the command's writes are done.
+ssize_t PwriteThenTerm(int fd, const void* buffer, size_t count, off_t offset) {
+    static bool asked = false;
+    if (!asked) {
+        asked = true;
+        ::kill(::getpid(), SIGTERM);
+    }
+    return ::pwrite(fd, buffer, count, offset);
+}
+
+TEST(CommandsSignals, TermDuringAnEditWaitsForItsWrites) {
+    ScratchDir dir;
+    support::WriteFile(SaveName,
+                       support::ReadFile(std::string(TALVIRON_FIXTURES) + "/doom2-map01.dsg"));
+    constexpr std::int64_t RecordHealth = 52 + 32, BodyHealth = 26288;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FileOps ops = PosixFileOps();
+        ops.pwrite = PwriteThenTerm;
+        std::ostringstream out, err;
+        ::_exit(
+            RunScripting({"--set", "health=150", "--set", "armor=77", SaveName}, out, err, ops));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    Image after = support::ReadFile(SaveName);
+    EXPECT_EQ(support::Get24(after, RecordHealth), 150u);
+    EXPECT_EQ(support::Get24(after, BodyHealth), 150u);
+    EXPECT_EQ(support::Get24(after, 52 + 36), 77u) << "the second --set was made too";
 }
 
 }  // namespace
