@@ -41,6 +41,8 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
         case Request::Mode::Print:
         case Request::Mode::Json:
         case Request::Mode::Edit:
+        case Request::Mode::Check:
+        case Request::Mode::List:
             return RunScripting(request, std::cout, std::cerr, *options.fileOps);
         case Request::Mode::FullScreen:
             break;
