@@ -67,6 +67,38 @@ else
 fi
 echo
 
+echo "## Many files: 1,000 real saves in one run, beside cat"
+echo
+# The fixtures copied in turn to 1,000 files on the disk; each command the
+# best of 5 runs, the files in the page cache (cat reads them first).
+many=$work/many
+mkdir -p "$many"
+fixtures=("$here"/tests/fixtures/*.dsg)
+for i in $(seq 0 999); do cp "${fixtures[$((i % ${#fixtures[@]}))]}" "$many/save$i.dsg"; done
+best_ms() {  # command... -> the best wall time of 5 runs, in milliseconds
+    local best=""
+    for _ in 1 2 3 4 5; do
+        local start end
+        start=$(date +%s%N)
+        "$@" >/dev/null 2>&1 || true
+        end=$(date +%s%N)
+        local ms=$(((end - start) / 1000))
+        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    done
+    awk -v us="$best" 'BEGIN {printf "%.1f", us / 1000}'
+}
+cat "$many"/*.dsg >/dev/null
+cat_ms=$(best_ms cat "$many"/*.dsg)
+json_ms=$(best_ms "$talviron" --json "$many"/*.dsg)
+list_ms=$(best_ms "$talviron" --list "$many")
+check_ms=$(best_ms "$talviron" --check "$many"/*.dsg)
+echo "| command (1,000 saves, $(du -sk "$many" | cut -f1) KiB) | best of 5 | ÷ cat (goal ≤ 3) |"
+echo "|---|---:|---:|"
+echo "| cat FILES | $cat_ms ms | 1 |"
+for row in "talviron --json FILES:$json_ms" "talviron --list DIR:$list_ms" "talviron --check FILES:$check_ms"; do
+    echo "| ${row%%:*} | ${row##*:} ms | $(awk -v a="${row##*:}" -v c="$cat_ms" 'BEGIN {printf "%.2f", a / c}') |"
+done
+echo
 echo "## Start-up, memory, size"
 echo
 cp "$fixture" "$work/s.dsg"

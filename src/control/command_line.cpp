@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <utility>
 
 namespace talviron {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 bool IsScriptingOption(std::string_view argument) {
     std::string_view name = argument.substr(0, argument.find('='));
     return name == "--print" || name == "--json" || name == "--set" || name == "--max" ||
-           name == "--player";
+           name == "--player" || name == "--check" || name == "--list";
 }
 
 bool IsOption(const std::string& argument) {
@@ -18,6 +19,14 @@ bool IsOption(const std::string& argument) {
 }
 
 void SetMode(Request& request, Request::Mode mode) {
+    // --check --json: the check's report as JSON.
+    using M = Request::Mode;
+    if ((request.mode == M::Check && mode == M::Json) ||
+        (request.mode == M::Json && mode == M::Check)) {
+        request.mode = M::Check;
+        request.checkJson = true;
+        return;
+    }
     if (IsScriptingMode(request.mode) && request.mode != mode) {
         throw UsageError{"--print, --json and --set/--max go one at a time"};
     }
@@ -36,7 +45,7 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
     Request request;
     request.mode = Request::Mode::Usage;
     bool optionsEnded = false;
-    std::optional<std::string> fileName;
+    std::vector<std::string> fileNames;
     for (std::size_t i = first; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (!optionsEnded && argument == "--") {
@@ -44,8 +53,7 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
             continue;
         }
         if (optionsEnded || !IsOption(argument)) {
-            if (fileName) throw UsageError{"one FILE only, not also " + argument};
-            fileName = argument;
+            fileNames.push_back(argument);
             continue;
         }
         // --option=value and --option value are the same.
@@ -58,13 +66,19 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
             if (i + 1 >= arguments.size()) throw UsageError{name + " needs a value"};
             return arguments[++i];
         };
-        if ((name == "--print" || name == "--json" || name == "--max") && inlineValue) {
+        if ((name == "--print" || name == "--json" || name == "--max" || name == "--check" ||
+             name == "--list") &&
+            inlineValue) {
             throw UsageError{name + " takes no value"};
         }
         if (name == "--print") {
             SetMode(request, Request::Mode::Print);
         } else if (name == "--json") {
             SetMode(request, Request::Mode::Json);
+        } else if (name == "--check") {
+            SetMode(request, Request::Mode::Check);
+        } else if (name == "--list") {
+            SetMode(request, Request::Mode::List);
         } else if (name == "--max") {
             SetMode(request, Request::Mode::Edit);
             request.steps.push_back({.max = true, .argument = "--max"});
@@ -90,14 +104,25 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
     if (!IsScriptingMode(request.mode)) {
         throw UsageError{"--player goes with --print, --json, --set or --max"};
     }
-    if (!fileName) throw UsageError{"no FILE given"};
-    request.fileName = *fileName;
+    if (request.mode == Request::Mode::Edit && fileNames.size() > 1) {
+        throw UsageError{"one FILE only, not also " + fileNames[1]};
+    }
+    if ((request.mode == Request::Mode::List || request.mode == Request::Mode::Check) &&
+        request.player) {
+        throw UsageError{"--player goes with --print, --json, --set or --max"};
+    }
+    if (fileNames.empty() && request.mode != Request::Mode::List) {
+        throw UsageError{"no FILE given"};
+    }
+    if (!fileNames.empty()) request.fileName = fileNames.front();
+    request.fileNames = std::move(fileNames);
     return request;
 }
 
 bool IsScriptingMode(Request::Mode mode) {
     return mode == Request::Mode::Print || mode == Request::Mode::Json ||
-           mode == Request::Mode::Edit;
+           mode == Request::Mode::Edit || mode == Request::Mode::Check ||
+           mode == Request::Mode::List;
 }
 
 Request ParseRequest(const std::vector<std::string>& arguments) {

@@ -26,9 +26,14 @@ struct Request {
         Print,       // --print
         Json,        // --json
         Edit,        // --set, --max
+        Check,       // --check: each file walked as the game loads it
+        List,        // --list: the saves in folders
     };
     Mode mode = Mode::Usage;
     std::string fileName;  // as typed
+    // Every FILE given (fileName is the first); the folders of --list.
+    std::vector<std::string> fileNames;
+    bool checkJson = false;  // --check --json
     std::vector<EditStep> steps;
     std::optional<std::string> player;  // --player as given: checked against the save
 };

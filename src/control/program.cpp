@@ -73,6 +73,8 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
         case Request::Mode::Print:
         case Request::Mode::Json:
         case Request::Mode::Edit:
+        case Request::Mode::Check:
+        case Request::Mode::List:
             return RunScriptingOnStdio(request, *options.fileOps);
         case Request::Mode::FullScreen:
             break;

@@ -1,9 +1,14 @@
 #include "control/scripting.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
+#include <sstream>
 
+#include "control/check_command.hpp"
+#include "control/list_command.hpp"
 #include "control/program.hpp"
+#include "control/read_cache.hpp"
 #include "control/script_edits.hpp"
 #include "control/value_output.hpp"
 #include "session/shown_names.hpp"
@@ -42,9 +47,61 @@ std::vector<int> PlayersInSave(Session& session) {
     return players;
 }
 
-int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
-                 const FileOps& fileOps) {
-    SaveFile file(request.fileName, fileOps,
+namespace {
+
+// The JSON object on one line: the whitespace outside its strings dropped.
+std::string Compact(const std::string& json) {
+    std::string line;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        char c = json[i];
+        if (inString) {
+            line += c;
+            if (c == '\\') {
+                line += json[++i];
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+            line += c;
+        } else if (c != ' ' && c != '\n') {
+            line += c;
+        }
+    }
+    return line + '\n';
+}
+
+int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, const FileOps& fileOps,
+               bool many);
+
+// Several files: each in turn, read once, whatever becomes of the others.
+int RunEachFile(const Request& request, std::ostream& out, std::ostream& err,
+                const FileOps& fileOps) {
+    int status = exit_status::Normal;
+    bool first = true;
+    for (const std::string& name : request.fileNames) {
+        Request one = request;
+        one.fileName = name;
+        one.fileNames = {name};
+        if (request.mode == Request::Mode::Print && !first) out << '\n';
+        first = false;
+        if (request.mode == Request::Mode::Json) {
+            std::ostringstream object;
+            int done = RunOneFile(one, object, err, fileOps, true);
+            if (done == exit_status::Normal) out << Compact(object.str());
+            if (done != exit_status::Normal) status = done;
+        } else if (int done = RunOneFile(one, out, err, fileOps, true);
+                   done != exit_status::Normal) {
+            status = done;
+        }
+    }
+    return status;
+}
+
+int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, const FileOps& fileOps,
+               bool many) {
+    SaveFile file(request.fileName, many ? ReadCachedOps(fileOps) : fileOps,
                   request.mode == Request::Mode::Edit ? OpenMode::ReadWrite : OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
         err << "talviron: " << EscapedName("cannot open " + request.fileName + ": " + *reason)
@@ -53,7 +110,8 @@ int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
     }
     Session session{.save = {.file = file}, .fileName = request.fileName};
     // The whole run is one command: another run's edits of the same fields
-    // come wholly before or after this one's reads and writes.
+    // come wholly before or after this one's reads and writes, and one
+    // descriptor serves all of the file's reads, so it is read once.
     SaveFile::Command command(file, request.mode == Request::Mode::Edit);
     try {
         StartSession(session);
@@ -81,6 +139,21 @@ int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
         return exit_status::CannotOpen;
     }
     return exit_status::Normal;
+}
+
+}  // namespace
+
+int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
+                 const FileOps& fileOps) {
+    switch (request.mode) {
+        case Request::Mode::Check:
+            return RunCheck(request, out, err, fileOps);
+        case Request::Mode::List:
+            return RunList(request, out, err, fileOps);
+        default:
+            if (request.fileNames.size() > 1) return RunEachFile(request, out, err, fileOps);
+            return RunOneFile(request, out, err, fileOps, false);
+    }
 }
 
 int RunScripting(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,

@@ -1,6 +1,7 @@
 #include "savegame/player_body.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace talviron {
@@ -29,17 +30,26 @@ bool ClassBefore(std::span<const std::uint8_t> b, std::size_t m, const BodyRule&
 }
 
 // Scans the objects starting in [first, last) of bytes (indexes into b).
+// Only a radius of 16.0 can start a candidate: its third byte, 0x10, is
+// found with memchr, so the scan runs at memory speed.
 void Scan(std::span<const std::uint8_t> b, std::int64_t base, const BodyRule& rule,
           std::size_t first, std::size_t last, PlayerObjects& found) {
     const std::size_t reach = static_cast<std::size_t>(Reach(rule));
-    for (std::size_t m = first; m < last && m + reach <= b.size(); ++m) {
-        if (rule.padded && (base + static_cast<std::int64_t>(m)) % 4 != 0) continue;
-        if (U32(b, m + static_cast<std::size_t>(rule.radius)) != PlayerRadius) continue;
-        if (U32(b, m + static_cast<std::size_t>(rule.type)) != PlayerType) continue;
-        std::uint32_t player = U32(b, m + static_cast<std::size_t>(rule.player));
-        if (player < 1 || player > MaxPlayers || !ClassBefore(b, m, rule)) continue;
+    if (b.size() < reach) return;
+    last = std::min(last, b.size() - reach + 1);
+    const std::size_t key = static_cast<std::size_t>(rule.radius) + 2;
+    for (std::size_t m = first; m < last;) {
+        const void* hit = std::memchr(b.data() + m + key, 0x10, last - m);
+        if (hit == nullptr) break;
+        m = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - b.data()) - key;
+        std::size_t at = m++;
+        if (rule.padded && (base + static_cast<std::int64_t>(at)) % 4 != 0) continue;
+        if (U32(b, at + static_cast<std::size_t>(rule.radius)) != PlayerRadius) continue;
+        if (U32(b, at + static_cast<std::size_t>(rule.type)) != PlayerType) continue;
+        std::uint32_t player = U32(b, at + static_cast<std::size_t>(rule.player));
+        if (player < 1 || player > MaxPlayers || !ClassBefore(b, at, rule)) continue;
         auto index = static_cast<std::size_t>(player - 1);
-        found.body[index] = base + static_cast<std::int64_t>(m);
+        found.body[index] = base + static_cast<std::int64_t>(at);
         ++found.count[index];
     }
 }

@@ -73,7 +73,7 @@ const Output Outputs[] = {
      [](const std::string& s) { return "talviron: cannot open " + s + "x: "; }},
     {"usage error",
      [](const std::string& n) {
-         return Scripted({"--print", n, n}, true);
+         return Scripted({"--max", n, n}, true);
      },
      [](const std::string& s) { return "one FILE only, not also " + s + " (try --help)\n"; }},
     {"--set error",

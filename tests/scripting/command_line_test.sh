@@ -60,9 +60,23 @@ check "a missing file exits 1" test "$status" = 1
 
 run --help
 check "--help exits 0" test "$status" = 0
-for option in --print --json --set --max --player; do
+for option in --print --json --set --max --player --check --list; do
     check "--help names $option" grep -q -- "$option" "$dir/out"
 done
+
+# --check through the program: 0 sound, 1 a problem, 2 usage.
+fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
+run --check "$fixtures/doom2-map01.dsg" "$fixtures/woof-map01.dsg"
+check "--check of sound saves exits 0" test "$status" = 0
+check "--check says ok per file" test "$(grep -c ': ok (' "$dir/out")" = 2
+run --check "$fixtures/chocolate-map20.dsg"
+check "--check of the doll exits 1" test "$status" = 1
+check "--check names the doll's offset" grep -q ':73552: 2 map objects name player 1' "$dir/out"
+run --check
+check "--check without a file exits 2" test "$status" = 2
+run --list "$fixtures"
+check "--list of the fixtures exits 0" test "$status" = 0
+check "--list has a line per fixture" test "$(wc -l <"$dir/out")" = "$(ls "$fixtures"/*.dsg | wc -l)"
 
 # The plain form keeps its meaning: FILE first opens the editor, which
 # needs a terminal, so here it fails as it always did.

@@ -88,7 +88,7 @@ while IFS='|' read -r args good; do
     done
 done <<'TABLE'
 --bogus|2
---print s.dsg extra|2
+--max s.dsg extra|2
 --set health=lots s.dsg|1
 --print missing.dsg|1
 TABLE

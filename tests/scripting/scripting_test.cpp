@@ -392,7 +392,7 @@ const Failure Failures[] = {
     {"--player alone", {"--player", "1", "SAVE"}, 2, "--player goes with"},
     {"unknown option", {"--print", "--colour", "SAVE"}, 2, "unknown option --colour"},
     {"no file", {"--max"}, 2, "no FILE given"},
-    {"two files", {"--print", "SAVE", "SAVE"}, 2, "one FILE only"},
+    {"two files to edit", {"--max", "SAVE", "SAVE"}, 2, "one FILE only"},
 };
 
 TEST(ScriptErrors, ClearMessageExitStatusAndNothingWritten) {

@@ -1,0 +1,38 @@
+#pragma once
+
+// The DOOM 1.9 format's thinkers, walked as the game's loader walks them,
+// without the map's WAD: the world's size is unknown, so the chain is found
+// from a map object naming a player and followed back to its first object.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace talviron {
+
+constexpr int VanillaMobjSize = 154;
+
+struct WalkBreak {
+    std::int64_t offset;
+    std::string kind;  // "thinker-class", "past-end", "end-marker", "no-thinkers", "world"
+    std::string message;
+};
+
+struct VanillaThinkers {
+    std::optional<std::int64_t> chainStart;  // the first thinker's class byte
+    std::vector<std::int64_t> mobjs;         // each map object's first byte, in order
+    int specials = 0;
+    std::optional<std::int64_t> marker;  // the end marker, after the end of specials
+    std::optional<WalkBreak> broken;     // where the walk stopped, and why
+};
+
+// Over the whole file held in memory; the world follows the players' records,
+// which end at recordsEnd.
+VanillaThinkers WalkVanillaThinkers(std::span<const std::uint8_t> file, std::int64_t recordsEnd);
+
+// The player (1..4) a map object of the walk names, or 0.
+std::uint32_t VanillaMobjPlayer(std::span<const std::uint8_t> file, std::int64_t mobj);
+
+}  // namespace talviron

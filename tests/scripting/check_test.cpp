@@ -1,0 +1,378 @@
+// --check, --list and several files for --print and --json, on the real
+// saves of tests/fixtures and on copies of them broken in each way the
+// check knows.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/list_command.hpp"
+#include "control/scripting.hpp"
+#include "savegame/save_check.hpp"
+#include "support/bytes.hpp"
+#include "support/temp_dir.hpp"
+
+namespace talviron {
+namespace {
+
+namespace fs = std::filesystem;
+using support::Image;
+using support::PutBytes;
+using support::PutLE;
+using support::ReadFile;
+using support::TempDir;
+using support::WriteFile;
+
+std::string Fixture(const std::string& name) {
+    return std::string(TALVIRON_FIXTURES_DIR) + "/" + name;
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome Script(const std::vector<std::string>& arguments, const FileOps& ops = PosixFileOps()) {
+    std::ostringstream out, err;
+    int status = RunScripting(arguments, out, err, ops);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A copy of the map object block (class byte, pad, 154 bytes) at from,
+// put in at to: the walk stays whole, the file grows by 156 bytes.
+void InsertMobj(Image& image, std::size_t from, std::size_t to) {
+    Image block(image.begin() + static_cast<std::ptrdiff_t>(from),
+                image.begin() + static_cast<std::ptrdiff_t>(from + 156));
+    image.insert(image.begin() + static_cast<std::ptrdiff_t>(to), block.begin(), block.end());
+}
+
+struct Sound {
+    const char* file;
+    const char* format;
+};
+
+const Sound SoundSaves[] = {
+    {"chocolate-map01-cheats.dsg", "DOOM 1.9"},
+    {"doom2-map01.dsg", "DOOM 1.9"},
+    {"doom1-e1m1.dsg", "DOOM 1.9"},
+    {"doom1-e1m1-coop.dsg", "DOOM 1.9"},
+    {"crispy-map01.dsg", "Crispy Doom"},
+    {"crispy-map01-cheats.dsg", "Crispy Doom"},
+    {"woof-map01.dsg", "Woof!"},
+    {"woof-map01-cheats.dsg", "Woof!"},
+    {"woof109-map01-cheats.dsg", "Woof!"},
+    {"dsda21-map01.dsg", "DSDA-Doom 0.25"},
+    {"dsda21-map01-cheats.dsg", "DSDA-Doom 0.25"},
+    {"dsda2-map01-cheats.dsg", "DSDA-Doom 0.25"},
+};
+
+TEST(Check, SoundFixturesAreOk) {
+    std::vector<std::string> arguments = {"--check"};
+    std::string expected;
+    for (const Sound& sound : SoundSaves) {
+        arguments.push_back(Fixture(sound.file));
+        expected += Fixture(sound.file) + ": ok (" + sound.format + ")\n";
+    }
+    Outcome run = Script(arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+}
+
+struct Broken {
+    const char* what;
+    const char* fixture;
+    std::function<void(Image&)> breakIt;
+    std::int64_t offset;
+    const char* kind;
+    const char* message;  // the start of the problem's text
+};
+
+const Broken BrokenSaves[] = {
+    {"truncated in a map object", "chocolate-map01-cheats.dsg", [](Image& i) { i.resize(30000); },
+     29924, "past-end", "the map object at 29924 runs past the end of the file (30000 bytes)"},
+    {"truncated in the records' world", "chocolate-map01-cheats.dsg",
+     [](Image& i) { i.resize(2000); }, 332, "no-thinkers",
+     "no map object naming a player after the records"},
+    {"truncated in the specials", "crispy-map01.dsg", [](Image& i) { i.resize(42500); }, 42476,
+     "past-end", "the glow special at 42476 runs past the end of the file (42500 bytes)"},
+    {"truncated Woof! save", "woof-map01.dsg", [](Image& i) { i.resize(100000); }, 59309,
+     "past-end", "Woof!'s snapshot at 59309 runs past the end of the file (100000 bytes)"},
+    {"truncated DSDA-Doom save", "dsda21-map01.dsg", [](Image& i) { i.resize(90000); }, 89999,
+     "end-marker", "no end marker: the last byte is"},
+    {"a map object's class byte", "doom1-e1m1.dsg", [](Image& i) { i[19606 + 5 * 156] = 9; },
+     19606 + 5 * 156, "thinker-class",
+     "unknown thinker class 9 at 20386 (the game stops: \"Unknown tclass 9 in savegame\")"},
+    {"the body's class byte", "chocolate-map01-cheats.dsg", [](Image& i) { i[26178] = 5; }, 26178,
+     "thinker-class", "unknown thinker class 5 at 26178"},
+    {"a special's class byte", "chocolate-map01-cheats.dsg", [](Image& i) { i[42403] = 8; }, 42403,
+     "thinker-class", "unknown special class 8 at 42403"},
+    {"the end marker", "doom2-map01.dsg", [](Image& i) { i[42729] = 0x1c; }, 42729, "end-marker",
+     "no end marker: the byte after the end of specials at 42728 is 28"},
+    {"trailing garbage", "chocolate-map01-cheats.dsg",
+     [](Image& i) {
+         i.insert(i.end(), {'G', 'A', 'R'});
+     },
+     42730, "left-over", "3 bytes after the end marker at 42729 that no known trailer explains"},
+    {"garbage after Crispy's trailer", "crispy-map01-cheats.dsg",
+     [](Image& i) {
+         i.insert(i.end(), {1, 2});
+     },
+     42826, "left-over", "2 bytes at 42826 that are not text of Crispy Doom's trailer"},
+    {"garbage after Woof!'s snapshot", "woof-map01-cheats.dsg",
+     [](Image& i) {
+         i.insert(i.end(), {0, 0, 0, 0});
+     },
+     123323, "left-over",
+     "4 bytes after Woof!'s snapshot, from 123323, that no known trailer explains"},
+    {"garbage after DSDA-Doom's marker", "dsda2-map01-cheats.dsg",
+     [](Image& i) { i.insert(i.end(), {'x'}); }, 94447, "end-marker",
+     "no end marker: the last byte is 0x78, not 0xe6"},
+    {"health apart", "chocolate-map01-cheats.dsg", [](Image& i) { PutLE(i, 26288, 4, 150); }, 26288,
+     "health-apart",
+     "player 1's health is 100 in the record (at 84) but 150 in the body (at 26288)"},
+    {"health apart, Woof!", "woof109-map01-cheats.dsg", [](Image& i) { PutLE(i, 33944, 4, 7); },
+     33944, "health-apart", "player 1's health is 100 in the record (at 232) but 7 in the body"},
+    {"health apart, DSDA-Doom", "dsda21-map01.dsg", [](Image& i) { PutLE(i, 314, 4, 250); }, 45505,
+     "health-apart", "player 1's health is 250 in the record (at 314) but 100 in the body"},
+    {"armour without a type", "crispy-map01-cheats.dsg", [](Image& i) { i[92] = 0; }, 92,
+     "armour-type", "player 1 has 200 armour points (at 88) but no armour type (0 at 92)"},
+    {"ammunition above its maximum", "woof-map01-cheats.dsg",
+     [](Image& i) { PutLE(i, 344, 4, 101); }, 344, "ammo-above-max",
+     "player 1's shells are 101 (at 344), above their maximum 100 (at 360)"},
+    {"a maximum below the normal", "chocolate-map01-cheats.dsg",
+     [](Image& i) {
+         PutLE(i, 232, 4, 400);
+         PutLE(i, 236, 4, 20);
+     },
+     236, "max-below-normal", "player 1's maximum of rockets is 20 (at 236), below the normal 50"},
+    {"a doll added", "chocolate-map01-cheats.dsg", [](Image& i) { InsertMobj(i, 26178, 26178); },
+     26180, "voodoo-doll",
+     "2 map objects name player 1 (at 26180, 26336): the last, at 26336, is the body; the "
+     "others are voodoo dolls"},
+    {"a player without a body", "doom1-e1m1-coop.dsg", [](Image& i) { PutLE(i, 41860, 4, 0); }, 44,
+     "no-body", "player 2 is marked present (at 44) but no map object after the records"},
+    {"no ready weapon", "dsda2-map01-cheats.dsg", [](Image& i) { PutLE(i, 484, 4, 12); }, 484,
+     "records", "player 1's ready weapon is 12 (at 484), not one of the game's nine"},
+    {"larger than the game's buffer", "chocolate-map01-cheats.dsg",
+     [](Image& i) {
+         // Copies of a map object that names no player, until the game is too large.
+         while (i.size() <= 180224) InsertMobj(i, 26334, 26334);
+     },
+     180224, "buffer-limit",
+     "the game is 180322 bytes, more than the original game's save buffer of 180224 (0x2c000): "
+     "DOOM and Chocolate Doom (with its default vanilla_savegame_limit 1) stop with \"Savegame "
+     "buffer overrun\""},
+    {"not a savegame", "chocolate-map01-cheats.dsg",
+     [](Image& i) { std::fill(i.begin(), i.begin() + 64, 'x'); }, 24, "unknown-format", ""},
+};
+
+TEST(Check, BrokenCopiesNameTheProblemAndItsOffset) {
+    for (const Broken& broken : BrokenSaves) {
+        SCOPED_TRACE(broken.what);
+        TempDir dir;
+        std::string path = dir.File("broken.dsg");
+        Image image = ReadFile(Fixture(broken.fixture));
+        broken.breakIt(image);
+        WriteFile(path, image);
+
+        Outcome text = Script({"--check", path});
+        EXPECT_EQ(text.status, 1);
+        std::string line = path + ":" + std::to_string(broken.offset) + ": " + broken.message;
+        EXPECT_NE(text.out.find(line), std::string::npos) << text.out;
+
+        Outcome json = Script({"--check", "--json", path});
+        EXPECT_EQ(json.status, 1);
+        std::vector<std::string> lines = Lines(json.out);
+        ASSERT_EQ(lines.size(), 1u) << json.out;
+        EXPECT_TRUE(lines[0].starts_with("{\"file\":")) << lines[0];
+        EXPECT_NE(lines[0].find("\"ok\":false"), std::string::npos);
+        std::string problem =
+            "{\"offset\":" + std::to_string(broken.offset) + ",\"kind\":\"" + broken.kind + "\"";
+        EXPECT_NE(lines[0].find(problem), std::string::npos) << lines[0];
+    }
+}
+
+TEST(Check, TheDollOfMap20AndExitStatuses) {
+    std::string map20 = Fixture("chocolate-map20.dsg");
+    Outcome run = Script({"--check", Fixture("doom2-map01.dsg"), map20});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, Fixture("doom2-map01.dsg") + ": ok (DOOM 1.9)\n" + map20 +
+                           ":73552: 2 map objects name player 1 (at 73552, 80260): the last, at "
+                           "80260, is the body; the others are voodoo dolls\n");
+
+    TempDir dir;
+    Outcome missing = Script({"--check", dir.File("none.dsg")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.out.starts_with(dir.File("none.dsg") + ":0: cannot open")) << missing.out;
+    for (const std::vector<std::string>& usage : {std::vector<std::string>{"--check"},
+                                                  {"--check=x", map20},
+                                                  {"--check", "--print", map20},
+                                                  {"--check", "--player", "1", map20}}) {
+        Outcome wrong = Script(usage);
+        EXPECT_EQ(wrong.status, 2) << usage.back();
+        EXPECT_EQ(wrong.out, "");
+    }
+    Outcome json = Script({"--json", "--check", Fixture("woof-map01.dsg")});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out, "{\"file\":" + std::string("\"") + Fixture("woof-map01.dsg") +
+                            "\",\"format\":\"Woof!\",\"checked\":\"header, records, end "
+                            "marker, trailer, bodies\",\"ok\":true,\"problems\":[]}\n");
+}
+
+// --print and --json over several files.
+
+TEST(ManyFiles, JsonIsOneCompactObjectPerFile) {
+    const std::vector<std::string> names = {"chocolate-map20.dsg", "crispy-map01-cheats.dsg",
+                                            "woof-map01.dsg", "dsda2-map01-cheats.dsg"};
+    std::vector<std::string> arguments = {"--json"};
+    for (const std::string& name : names) arguments.push_back(Fixture(name));
+    Outcome run = Script(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), names.size()) << run.out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        // The one-file object with its whitespace between tokens gone.
+        Outcome one = Script({"--json", Fixture(names[i])});
+        std::string compact;
+        bool inString = false;
+        for (std::size_t k = 0; k < one.out.size(); ++k) {
+            char c = one.out[k];
+            if (c == '"' && (k == 0 || one.out[k - 1] != '\\')) inString = !inString;
+            if (inString || (c != ' ' && c != '\n')) compact += c;
+        }
+        EXPECT_EQ(lines[i], compact);
+        EXPECT_NE(lines[i].find("\"health\":100"), std::string::npos);
+    }
+    EXPECT_NE(lines[1].find("\"description\":\"MAP01TALVIRON\""), std::string::npos) << lines[1];
+}
+
+TEST(ManyFiles, PrintEachAndGoOnPastAFileThatFails) {
+    TempDir dir;
+    Outcome run = Script(
+        {"--print", Fixture("doom2-map01.dsg"), dir.File("none.dsg"), Fixture("woof-map01.dsg")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot open " + dir.File("none.dsg")), std::string::npos);
+    std::size_t second = run.out.find("\nFile: " + Fixture("woof-map01.dsg") + "\n");
+    EXPECT_TRUE(run.out.starts_with("File: " + Fixture("doom2-map01.dsg") + "\n")) << run.out;
+    ASSERT_NE(second, std::string::npos) << run.out;
+    EXPECT_EQ(run.out[second - 1], '\n');  // a blank line between two files
+    EXPECT_NE(run.out.find("Ver: Woof 6.0.0 (Woof!)", second), std::string::npos);
+}
+
+// --list.
+
+int OpenUnlessUnreadable(const char* path, int flags) {
+    if (std::string_view(path).find("unreadable") != std::string_view::npos) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags);
+}
+
+const FileOps UnreadableOps{OpenUnlessUnreadable, ::fstat, ::pread, nullptr, ::close};
+
+// Changes the environment for one test and puts it back.
+class Environment {
+  public:
+    Environment(const std::string& home, const fs::path& cwd) : cwd_(fs::current_path()) {
+        if (const char* h = std::getenv("HOME")) home_ = h;
+        if (const char* x = std::getenv("XDG_DATA_HOME")) xdg_ = x;
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("XDG_DATA_HOME");
+        fs::current_path(cwd);
+    }
+    ~Environment() {
+        fs::current_path(cwd_);
+        if (home_) ::setenv("HOME", home_->c_str(), 1);
+        if (xdg_) ::setenv("XDG_DATA_HOME", xdg_->c_str(), 1);
+    }
+
+  private:
+    fs::path cwd_;
+    std::optional<std::string> home_, xdg_;
+};
+
+TEST(List, EveryEngineFolderNewestFirst) {
+    TempDir home;
+    struct Placed {
+        const char* fixture;
+        std::string at;  // under HOME, or "./" for the current folder
+        int hoursOld;
+    };
+    const Placed placed[] = {
+        {"chocolate-map20.dsg", ".local/share/chocolate-doom/savegames/freedoom2.wad/doomsav0.dsg",
+         5},
+        {"crispy-map01-cheats.dsg", ".local/share/crispy-doom/savegames/doom2.wad/doomsav3.dsg", 1},
+        {"woof-map01.dsg", ".local/share/woof/woofsav0.dsg", 3},
+        {"dsda21-map01-cheats.dsg", ".dsda-doom/dsda_doom_data/freedoom2/dsda-doom-savegame0.dsg",
+         2},
+        {"doom1-e1m1-coop.dsg", "here/doomsav7.dsg", 4},
+    };
+    auto now = fs::file_time_type::clock::now();
+    for (const Placed& p : placed) {
+        fs::path to = home.Path() / p.at;
+        fs::create_directories(to.parent_path());
+        fs::copy_file(Fixture(p.fixture), to);
+        fs::last_write_time(to, now - std::chrono::hours(p.hoursOld));
+    }
+    // Skipped quietly: a file that is no save; named: one that cannot be read.
+    WriteFile(home.Path() / ".local/share/woof/woof.cfg", Image(300, 'a'));
+    WriteFile(home.Path() / ".local/share/woof/unreadable.dsg", Image(10, 0));
+    Environment environment(home.Path().string(), home.Path() / "here");
+
+    std::ostringstream out, err;
+    int status = RunList(Request{.mode = Request::Mode::List}, out, err, UnreadableOps);
+    EXPECT_EQ(status, 1);
+    fs::path h = home.Path();
+    std::string d = h.string() + "/";
+    EXPECT_EQ(
+        out.str(),
+        d + placed[1].at +
+            "\tCrispy Doom\tMAP01TALVIRON\tepisode 1 map 1\tskill (2) Hurt me plenty\tplayer "
+            "1: health 100, armour 200\n" +
+            d + placed[3].at +
+            "\tDSDA-Doom 0.25\tMAP01TALVIRON\tepisode 1 map 1\tskill (2) Hurt me "
+            "plenty\tplayer 1: health 100, armour 200\n" +
+            d + placed[2].at +
+            "\tWoof!\tMAP01 (FREEDOOM2)TALVIR\tepisode 1 map 1\tskill (2) Hurt me "
+            "plenty\tplayer 1: health 100, armour 0\n" +
+            "./doomsav7.dsg\tDOOM 1.9\tNET GAME\tepisode 1 map 1\tskill (2) Hurt me "
+            "plenty\tplayer 1: health 100, armour 0\tplayer 2: health 100, armour 0\n" +
+            d + placed[0].at +
+            "\tDOOM 1.9\tTALVIRON MAP20\tepisode 1 map 20\tskill (2) Hurt me plenty\tplayer 1: "
+            "health 100, armour 0\n");
+    EXPECT_EQ(err.str(), "talviron: cannot open " + d +
+                             ".local/share/woof/unreadable.dsg: Permission denied\n");
+}
+
+TEST(List, FoldersGivenAndOneThatIsNot) {
+    TempDir dir;
+    fs::copy_file(Fixture("dsda2-map01-cheats.dsg"), dir.Path() / "a.dsg");
+    WriteFile(dir.Path() / "notes.txt", Image(5, 'n'));
+    Outcome run = Script({"--list", dir.Path().string(), dir.File("nowhere")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
+    EXPECT_TRUE(run.out.starts_with(dir.File("a.dsg") + "\tDSDA-Doom 0.25\t")) << run.out;
+    EXPECT_EQ(run.err, "talviron: cannot read folder " + dir.File("nowhere") + ": not a folder\n");
+}
+
+}  // namespace
+}  // namespace talviron
