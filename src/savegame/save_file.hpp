@@ -12,9 +12,10 @@
 namespace talviron {
 
 // The system calls the savegame is accessed through; tests replace them to
-// make a read or write fail. Every member after close may be null, meaning
-// the real call, so a FileOps written for an older set of members keeps
-// compiling and never skips a flush, a lock or the safe write.
+// make a read or write fail. pwrite and every member after close may be
+// null, meaning the program's own call, so a FileOps written for an older
+// set of members keeps compiling and never skips a flush, a lock or the safe
+// write.
 struct FileOps {
     int (*open)(const char* path, int flags);
     int (*fstat)(int fd, struct stat* st);
