@@ -26,11 +26,14 @@ struct Request {
         Print,       // --print
         Json,        // --json
         Edit,        // --set, --max
+        Diff,        // --diff A B
     };
     Mode mode = Mode::Usage;
     std::string fileName;  // as typed
     std::vector<EditStep> steps;
     std::optional<std::string> player;  // --player as given: checked against the save
+    bool dryRun = false;                // --dry-run: the edits shown, none written
+    std::string otherFileName;          // --diff's second save
 };
 
 struct UsageError {

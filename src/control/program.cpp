@@ -5,6 +5,7 @@
 
 #include "control/command_line.hpp"
 #include "control/main_loop.hpp"
+#include "control/save_diff.hpp"
 #include "control/scripting.hpp"
 #include "control/startup.hpp"
 
@@ -42,6 +43,8 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
         case Request::Mode::Json:
         case Request::Mode::Edit:
             return RunScripting(request, std::cout, std::cerr, *options.fileOps);
+        case Request::Mode::Diff:
+            return RunDiff(request, std::cout, std::cerr, *options.fileOps);
         case Request::Mode::FullScreen:
             break;
     }

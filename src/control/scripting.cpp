@@ -43,8 +43,10 @@ std::vector<int> PlayersInSave(Session& session) {
 
 int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
                  const FileOps& fileOps) {
-    SaveFile file(request.fileName, fileOps,
-                  request.mode == Request::Mode::Edit ? OpenMode::ReadWrite : OpenMode::ReadOnly);
+    const bool writes = request.mode == Request::Mode::Edit && !request.dryRun;
+    SaveFile file(request.fileName, fileOps, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly);
+    // A dry run's writes stay in the journal, where its reads still see them.
+    if (request.dryRun) file.Journal().Hold();
     if (auto reason = file.CheckOpenable()) {
         err << "talviron: cannot open " << request.fileName << ": " << *reason << '\n';
         return exit_status::CannotOpen;
