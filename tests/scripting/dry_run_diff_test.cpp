@@ -2,10 +2,9 @@
 // ammunition maximum that an edit never lowers, on the real saves of
 // tests/fixtures.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -49,18 +48,13 @@ Outcome Diff(const std::string& a, const std::string& b) {
 
 // A copy of a fixture, its modification time set well in the past, so that
 // any write would show in it.
+const fs::file_time_type LongAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+
 std::string Copy(const support::TempDir& dir, const std::string& fixture, const std::string& name) {
     std::string path = dir.File(name);
     fs::copy_file(Fixture(fixture), path);
-    struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    fs::last_write_time(path, LongAgo);
     return path;
-}
-
-struct timespec ModifiedAt(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0);
-    return st.st_mtim;
 }
 
 // ---- --dry-run -----------------------------------------------------------
@@ -95,9 +89,8 @@ TEST_P(DryRun, PrintsTheChangesAndWritesNothing) {
     EXPECT_EQ(shown.out, wrote.out);
     EXPECT_EQ(shown.err, wrote.err);
     EXPECT_EQ(support::Differences(ReadFile(dry), original), std::vector<std::int64_t>{});
-    struct timespec at = ModifiedAt(dry);
-    EXPECT_EQ(at.tv_sec, 1000000000);
-    EXPECT_EQ(at.tv_nsec, 0);
+    EXPECT_EQ(fs::last_write_time(dry), LongAgo);
+    EXPECT_NE(fs::last_write_time(real), LongAgo) << "the real run's writes show in the time";
 }
 
 // clang-format off
