@@ -5,13 +5,15 @@
 #include <string_view>
 #include <utility>
 
+#include "control/save_diff.hpp"
+
 namespace talviron {
 namespace {
 
 bool IsScriptingOption(std::string_view argument) {
     std::string_view name = argument.substr(0, argument.find('='));
     return name == "--print" || name == "--json" || name == "--set" || name == "--max" ||
-           name == "--player" || name == "--check" || name == "--list";
+           name == "--player" || name == "--check" || name == "--list" || name == "--dry-run";
 }
 
 bool IsOption(const std::string& argument) {
@@ -67,7 +69,7 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
             return arguments[++i];
         };
         if ((name == "--print" || name == "--json" || name == "--max" || name == "--check" ||
-             name == "--list") &&
+             name == "--list" || name == "--dry-run") &&
             inlineValue) {
             throw UsageError{name + " takes no value"};
         }
@@ -91,6 +93,8 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
             SetMode(request, Request::Mode::Edit);
             request.steps.push_back(
                 {.argument = edit, .field = edit.substr(0, at), .answer = edit.substr(at + 1)});
+        } else if (name == "--dry-run") {
+            request.dryRun = true;
         } else if (name == "--player") {
             std::string player = value();
             if (!IsPlayerNumber(player)) {
@@ -100,6 +104,9 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
         } else {
             throw UsageError{"unknown option " + argument};
         }
+    }
+    if (request.dryRun && request.mode != Request::Mode::Edit) {
+        throw UsageError{"--dry-run goes with --set or --max"};
     }
     if (!IsScriptingMode(request.mode)) {
         throw UsageError{"--player goes with --print, --json, --set or --max"};
@@ -136,6 +143,7 @@ Request ParseRequest(const std::vector<std::string>& arguments) {
         }
         if (argument == "--help" || argument == "-h") return {.mode = Request::Mode::Help};
         if (argument == "--version") return {.mode = Request::Mode::Version};
+        if (argument == "--diff") return ParseDiffRequest(arguments, i + 1);
         if (IsScriptingOption(argument)) return ParseScriptingRequest(arguments, i);
         if (IsOption(argument)) throw UsageError{"unknown option " + argument};
         return {.mode = Request::Mode::FullScreen, .fileName = argument};

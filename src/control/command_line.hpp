@@ -28,6 +28,7 @@ struct Request {
         Edit,        // --set, --max
         Check,       // --check: each file walked as the game loads it
         List,        // --list: the saves in folders
+        Diff,        // --diff A B
     };
     Mode mode = Mode::Usage;
     std::string fileName;  // as typed
@@ -36,6 +37,8 @@ struct Request {
     bool checkJson = false;  // --check --json
     std::vector<EditStep> steps;
     std::optional<std::string> player;  // --player as given: checked against the save
+    bool dryRun = false;                // --dry-run: the edits shown, none written
+    std::string otherFileName;          // --diff's second save
 };
 
 struct UsageError {

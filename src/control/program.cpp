@@ -6,6 +6,7 @@
 
 #include "control/command_line.hpp"
 #include "control/main_loop.hpp"
+#include "control/save_diff.hpp"
 #include "control/scripting.hpp"
 #include "control/startup.hpp"
 #include "session/shown_names.hpp"
@@ -75,6 +76,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
         case Request::Mode::Edit:
         case Request::Mode::Check:
         case Request::Mode::List:
+        case Request::Mode::Diff:
             return RunScriptingOnStdio(request, *options.fileOps);
         case Request::Mode::FullScreen:
             break;

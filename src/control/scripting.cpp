@@ -9,6 +9,7 @@
 #include "control/list_command.hpp"
 #include "control/program.hpp"
 #include "control/read_cache.hpp"
+#include "control/save_diff.hpp"
 #include "control/script_edits.hpp"
 #include "control/value_output.hpp"
 #include "session/shown_names.hpp"
@@ -101,8 +102,11 @@ int RunEachFile(const Request& request, std::ostream& out, std::ostream& err,
 
 int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, const FileOps& fileOps,
                bool many) {
+    const bool writes = request.mode == Request::Mode::Edit && !request.dryRun;
     SaveFile file(request.fileName, many ? ReadCachedOps(fileOps) : fileOps,
-                  request.mode == Request::Mode::Edit ? OpenMode::ReadWrite : OpenMode::ReadOnly);
+                  writes ? OpenMode::ReadWrite : OpenMode::ReadOnly);
+    // A dry run's writes stay in the journal, where its reads still see them.
+    if (request.dryRun) file.Journal().Hold();
     if (auto reason = file.CheckOpenable()) {
         err << "talviron: " << EscapedName("cannot open " + request.fileName + ": " + *reason)
             << '\n';
@@ -112,7 +116,7 @@ int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, con
     // The whole run is one command: another run's edits of the same fields
     // come wholly before or after this one's reads and writes, and one
     // descriptor serves all of the file's reads, so it is read once.
-    SaveFile::Command command(file, request.mode == Request::Mode::Edit);
+    SaveFile::Command command(file, writes);
     try {
         StartSession(session);
         if (session.save.readOnly && request.mode != Request::Mode::Edit) {
@@ -150,6 +154,8 @@ int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
             return RunCheck(request, out, err, fileOps);
         case Request::Mode::List:
             return RunList(request, out, err, fileOps);
+        case Request::Mode::Diff:
+            return RunDiff(request, out, err, fileOps);
         default:
             if (request.fileNames.size() > 1) return RunEachFile(request, out, err, fileOps);
             return RunOneFile(request, out, err, fileOps, false);

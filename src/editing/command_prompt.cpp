@@ -2,6 +2,7 @@
 
 #include "editing/field_menu.hpp"
 #include "editing/max_values.hpp"
+#include "editing/undo_command.hpp"
 
 namespace talviron {
 
@@ -21,6 +22,8 @@ CommandOutcome CommandPrompt(Console& console, Session& session) {
         return CommandOutcome::Continue;
     }
     if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+    // All a command writes is taken back by one U.
+    WriteJournal::Group group(session.save.file.Journal());
     switch (code) {
         case 'C':
             SelectField(console, session);
@@ -35,6 +38,9 @@ CommandOutcome CommandPrompt(Console& console, Session& session) {
             NextPlayer(session);
             break;
         }
+        case 'U':
+            UndoLastCommand(session);
+            break;
         case 'Q':
             return CommandOutcome::Quit;
         default:

@@ -40,13 +40,22 @@ void EditCheatBit(Session& session, unsigned bit, bool yes) {
     WriteEdit(session, FieldId::Cheats, yes ? bits | bit : bits & ~bit);
 }
 
+// A count above its maximum would be cut down by the game; a maximum is
+// never lowered, as the game never lowers it.
+void RaiseMaximum(Session& session, FieldId maximum, std::uint32_t count) {
+    auto address = AddressOf(session.save, maximum, session.current);
+    if (!address) return;
+    NumberRead read = ReadField(session.save.file, *address);
+    if (read.ok && count > read.value) WriteEdit(session, maximum, count);
+}
+
 }  // namespace
 
 void ApplyAnswer(Session& session, const StatusRow& row, std::uint32_t value) {
     switch (row.editor) {
         case Editor::Count:
             WriteEdit(session, row.field, value);
-            if (row.alsoWritten) WriteEdit(session, *row.alsoWritten, value);
+            if (row.alsoWritten) RaiseMaximum(session, *row.alsoWritten, value);
             break;
         case Editor::FlagByte:
         case Editor::TimedPower:

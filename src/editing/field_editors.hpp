@@ -23,7 +23,7 @@ void DrawHelpLine(Console& console);
 const PromptKind& PromptFor(Editor editor);
 
 // Writes an understood answer into the row's field as its editor does (the
-// ammunition maximum alongside, one cheat bit of the field as it is in the
+// ammunition maximum raised to the count when below it, one cheat bit of the field as it is in the
 // file now); the command-line edits share it.
 void ApplyAnswer(Session& session, const StatusRow& row, std::uint32_t value);
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace talviron {
 namespace {
@@ -245,25 +246,31 @@ void SaveFile::Fail(const std::string& what) {
     if (!failure_) failure_ = path_ + ": " + what;
 }
 
+bool SaveFile::ReadAt(int fd, std::int64_t position, std::span<std::uint8_t> out,
+                      std::size_t& done) {
+    done = 0;
+    while (done < out.size()) {
+        ssize_t n = ops_->pread(fd, out.data() + done, out.size() - done,
+                                static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            Fail("cannot read (" + Errno(errno) + ")");
+            return false;
+        }
+        if (n == 0) break;  // end of file: the rest stays 0
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool SaveFile::Read(std::int64_t position, std::span<std::uint8_t> out, std::size_t* bytesInFile) {
     std::fill(out.begin(), out.end(), std::uint8_t{0});
     if (bytesInFile != nullptr) *bytesInFile = 0;
     Access access;
     if (!Acquire(access, "")) return false;
     std::size_t done = 0;
-    bool ok = true;
-    while (done < out.size()) {
-        ssize_t n = ops_->pread(access.fd, out.data() + done, out.size() - done,
-                                static_cast<off_t>(position + static_cast<std::int64_t>(done)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            Fail("cannot read (" + Errno(errno) + ")");
-            ok = false;
-            break;
-        }
-        if (n == 0) break;  // end of file: the rest stays 0
-        done += static_cast<std::size_t>(n);
-    }
+    bool ok = ReadAt(access.fd, position, out, done);
+    if (journal_.Holding()) journal_.Overlay(position, out);
     if (bytesInFile != nullptr) *bytesInFile = done;
     Release(access);
     return ok;
@@ -309,7 +316,33 @@ bool SaveFile::WriteAt(int fd, std::int64_t position, std::span<const std::uint8
     return true;
 }
 
+// What a write would do, kept in the journal: the file is only read.
+bool SaveFile::HoldWrite(int fd, std::int64_t position, std::span<const std::uint8_t> bytes) {
+    struct stat st {};
+    if (ops_->fstat(fd, &st) != 0) {
+        Fail("cannot write (" + Errno(errno) + ")");
+        return false;
+    }
+    if (position < 0 || position + static_cast<std::int64_t>(bytes.size()) > st.st_size) {
+        Fail("the file ends at byte " + std::to_string(st.st_size) + ": value at byte " +
+             std::to_string(position) + " not written");
+        return false;
+    }
+    std::vector<std::uint8_t> before(bytes.size());
+    std::size_t done = 0;
+    if (!ReadAt(fd, position, before, done)) return false;
+    journal_.Record(position, before, bytes);
+    return true;
+}
+
 bool SaveFile::Write(std::int64_t position, std::span<const std::uint8_t> bytes) {
+    if (journal_.Holding()) {
+        Access access;
+        if (!Acquire(access, ": value not written")) return false;
+        bool ok = HoldWrite(access.fd, position, bytes);
+        Release(access);
+        return ok;
+    }
     if (!writable_) {
         if (!failure_) failure_ = path_ + " is read-only: value not written";
         return false;
@@ -321,7 +354,13 @@ bool SaveFile::Write(std::int64_t position, std::span<const std::uint8_t> bytes)
     }
     Access access;
     if (!Acquire(access, ": value not written")) return false;
-    bool ok = WriteAt(access.fd, position, bytes);
+    // The bytes replaced, read through the same descriptor, for U.
+    const bool recording = journal_.Recording();
+    std::vector<std::uint8_t> before(recording ? bytes.size() : 0);
+    std::size_t done = 0;
+    bool ok = !recording || ReadAt(access.fd, position, before, done);
+    ok = ok && WriteAt(access.fd, position, bytes);
+    if (ok && recording) journal_.Record(position, before, bytes);
     if (!access.owned) {
         commandDirty_ = commandDirty_ || ok;
     } else if (ok) {

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "savegame/write_journal.hpp"
+
 namespace talviron {
 
 // The system calls the savegame is accessed through; tests replace them to
@@ -109,6 +111,11 @@ class SaveFile {
     // "<name> was replaced by another file: re-read", once per replacement.
     std::optional<std::string> TakeReplaced();
 
+    // Every Write inside one of its groups is recorded with the bytes it
+    // replaced (for U); a holding journal takes the writes instead of the
+    // file, and Read sees them (--dry-run).
+    WriteJournal& Journal() { return journal_; }
+
     // Starts a command: one descriptor, the identity checked, the lock taken
     // (exclusive when willWrite, shared otherwise; a file system without
     // locks leaves it untaken). Returns false, with the failure recorded,
@@ -159,6 +166,8 @@ class SaveFile {
     void NoteIdentity(const Identity& found);
     Lock TakeLock(int fd, int kind);
     bool SameFileAtName(const Identity& held);
+    bool ReadAt(int fd, std::int64_t position, std::span<std::uint8_t> out, std::size_t& done);
+    bool HoldWrite(int fd, std::int64_t position, std::span<const std::uint8_t> bytes);
     bool WriteAt(int fd, std::int64_t position, std::span<const std::uint8_t> bytes);
     void KeepForFlush(int fd, const Identity& identity);
     bool FlushFd(int fd);
@@ -173,6 +182,7 @@ class SaveFile {
     std::uint64_t generation_ = 0;
     std::optional<std::string> replaced_;
     std::optional<std::string> failure_;
+    WriteJournal journal_;
 
     int depth_ = 0;
     int commandFd_ = -1;

@@ -46,6 +46,9 @@ TIMER_SLACK=700
 
 u32() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 u8() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
+# at_least FILE OFFSET COUNT: what an ammunition edit leaves in the maximum
+# at OFFSET, which it raises to COUNT and never lowers.
+at_least() { local old; old=$(u32 "$1" "$2"); echo $(( $3 > old ? $3 : old )); }
 
 # body_health FILE PLAYER(1-based): "OFFSET VALUE" of the health of each map
 # object that is player PLAYER's body - type 0 (a player) at +88, player
@@ -190,7 +193,8 @@ bad() { echo "FAIL $*"; fails=$((fails + 1)); }
 # Field rows: "LABEL OFFSET-IN-RECORD WANT MODE".  MODE eq: the re-save has
 # WANT; down: a timer counting down from WANT; up: berserk, whose timer
 # counts up once set.
-expected_fields() {   # HEALTH ARMOUR BULLETS SHELLS ROCKETS CELLS
+expected_fields() {   # FRESH HEALTH ARMOUR BULLETS SHELLS ROCKETS CELLS
+    local fresh=$1; shift
     cat <<EOF
 health 32 $1 eq
 armour 36 $2 eq
@@ -217,10 +221,10 @@ bullets 156 $3 eq
 shells 160 $4 eq
 cells 164 $6 eq
 rockets 168 $5 eq
-bullets-max 172 $3 eq
-shells-max 176 $4 eq
-cells-max 180 $6 eq
-rockets-max 184 $5 eq
+bullets-max 172 $(at_least "$fresh" $((REC + 172)) "$3") eq
+shells-max 176 $(at_least "$fresh" $((REC + 176)) "$4") eq
+cells-max 180 $(at_least "$fresh" $((REC + 180)) "$6") eq
+rockets-max 184 $(at_least "$fresh" $((REC + 184)) "$5") eq
 cheats 196 2 eq
 EOF
 }
@@ -388,7 +392,7 @@ echo "fresh saves: $(stat -c %s "$WORK/doom1.dsg") and $(stat -c %s "$WORK/doom2
 # Values the game keeps as they are: it clamps health and ammunition only
 # when something is picked up, never on loading.
 D1=(150 120 180 40 30 250 4)    # health armour bullets shells rockets cells skill
-D2=(175 90 199 47 45 299 0)
+D2=(175 90 260 47 45 299 0)    # bullets above their maximum: it is raised
 
 cp "$WORK/doom1.dsg" doom1-edit.dsg
 open_editor doom1-edit.dsg
@@ -421,9 +425,9 @@ resave "$GAME_IWAD2" doom2-max.dsg "$WORK/doom2-max-resave.dsg"
 # Fed by process substitution, not a pipe: check_roundtrip must count its
 # failures in this shell.
 check_roundtrip "Freedoom 1 E1M1, edited" "$WORK/doom1.dsg" doom1-edit.dsg \
-    "$WORK/doom1-edit-resave.dsg" 1 "${D1[6]}" < <(expected_fields "${D1[@]}")
+    "$WORK/doom1-edit-resave.dsg" 1 "${D1[6]}" < <(expected_fields "$WORK/doom1.dsg" "${D1[@]}")
 check_roundtrip "Freedoom 2 MAP01, edited" "$WORK/doom2.dsg" doom2-edit.dsg \
-    "$WORK/doom2-edit-resave.dsg" 1 "${D2[6]}" < <(expected_fields "${D2[@]}")
+    "$WORK/doom2-edit-resave.dsg" 1 "${D2[6]}" < <(expected_fields "$WORK/doom2.dsg" "${D2[@]}")
 for g in doom1 doom2; do
     check_roundtrip "$g, M" "$WORK/$g.dsg" "$g-max.dsg" "$WORK/$g-max-resave.dsg" 1 "" \
         < <(max_fields)
@@ -464,9 +468,10 @@ put24 coop-by-hand.dsg $((R2 + 36)) "${C2[1]}"
 put_bytes coop-by-hand.dsg $((R2 + 128)) 01
 put_bytes coop-by-hand.dsg $((R2 + 132)) 01
 put24 coop-by-hand.dsg $((R2 + 156)) "${C2[2]}"
-put24 coop-by-hand.dsg $((R2 + 172)) "${C2[2]}"    # an ammunition edit sets its maximum too
+# An ammunition edit raises its maximum to the count, never lowers it.
+put24 coop-by-hand.dsg $((R2 + 172)) "$(at_least "$COOP" $((R2 + 172)) "${C2[2]}")"
 put24 coop-by-hand.dsg $((R2 + 160)) "${C2[3]}"
-put24 coop-by-hand.dsg $((R2 + 176)) "${C2[3]}"
+put24 coop-by-hand.dsg $((R2 + 176)) "$(at_least "$COOP" $((R2 + 176)) "${C2[3]}")"
 put_bytes coop-by-hand.dsg $((R2 + 88)) 01
 put24 coop-by-hand.dsg $((R2 + 56)) "$POWER"
 put24 coop-by-hand.dsg $((R2 + 196)) 2
@@ -495,8 +500,8 @@ shotgun 128 1 eq
 machine-gun 132 1 eq
 bullets 156 ${C2[2]} eq
 shells 160 ${C2[3]} eq
-bullets-max 172 ${C2[2]} eq
-shells-max 176 ${C2[3]} eq
+bullets-max 172 $(at_least "$COOP" $((R2 + 172)) "${C2[2]}") eq
+shells-max 176 $(at_least "$COOP" $((R2 + 176)) "${C2[3]}") eq
 cheats 196 2 eq
 EOF
 # A netgame runs on in the menu, and may need a few tries to save.

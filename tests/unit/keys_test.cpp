@@ -312,10 +312,15 @@ std::vector<EditCase> EditCases() {
     }
     const FlagRow ammoRows[] = {{17, 202}, {18, 206}, {19, 210}, {20, 214}};
     for (const FlagRow& a : ammoRows) {
+        // The maximum is raised to a count above it, and never lowered.
         cases.push_back({"ammo and its maximum row " + std::to_string(a.row),
-                         {},
+                         {{a.offset + 16, {0xC8, 0x00, 0x00}}},
                          EditKeys(a.row, "300"),
                          {{a.offset, {0x2C, 0x01, 0x00}}, {a.offset + 16, {0x2C, 0x01, 0x00}}}});
+        cases.push_back({"ammo below its maximum row " + std::to_string(a.row),
+                         {{a.offset + 16, {0x90, 0x01, 0x00}}},
+                         EditKeys(a.row, "300"),
+                         {{a.offset, {0x2C, 0x01, 0x00}}}});
     }
     const std::vector<Bytes> cheatsOne = {{242, {0x01, 0xF0, 0x10}}};
     cases.insert(cases.end(),

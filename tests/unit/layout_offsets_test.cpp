@@ -215,41 +215,52 @@ TEST_P(LayoutOffsets, EachRowReadsItsOwnBytes) {
 }
 
 // An edit of one row changes that row's bytes and those that must go with
-// them, and nothing else.
+// them, and nothing else. An ammunition count is tried just below and just
+// above its maximum, which only the count above raises.
 TEST_P(LayoutOffsets, EachRowWritesItsOwnBytes) {
     const LayoutCase& c = GetParam();
     const Image base = Base();
     for (const StatusRow& row : AllStatusRows()) {
         if (!LayoutHasRow(*c.layout, row)) continue;
         SCOPED_TRACE(row.label);
-        std::string path = dir_.File("edit.dsg");
-        support::WriteFile(path, base);
-        SaveFile file(path);
-        Session session{.save = {.file = file}, .fileName = path};
-        StartSession(session);
-        std::uint32_t answer = row.editor == Editor::Count   ? 77
-                               : row.editor == Editor::Skill ? 3
-                                                             : 1;
-        ApplyAnswer(session, row, answer);
-
-        Image expected = base;
-        Slot slot = SlotOf(c, row.field);
-        std::uint32_t written = answer;
-        if (row.editor == Editor::CheatBit) written = row.bit;
-        if (row.editor == Editor::TimedPower) written = row.field == FieldId::Berserk ? 1 : Max24;
-        PutLE(expected, Position(c, row.field), slot.width, written);
+        std::uint32_t oldMax = 0;
+        std::vector<std::uint32_t> answers = {row.editor == Editor::Count   ? 77u
+                                              : row.editor == Editor::Skill ? 3u
+                                                                            : 1u};
         if (row.alsoWritten) {
-            PutLE(expected, Position(c, *row.alsoWritten), SlotOf(c, *row.alsoWritten).width,
-                  answer);
+            Slot max = SlotOf(c, *row.alsoWritten);
+            oldMax = support::GetLE(base, Position(c, *row.alsoWritten), max.width);
+            answers = {oldMax > 0 ? oldMax - 1 : 0, oldMax + 1};
         }
-        if (row.field == FieldId::Armor) {
-            PutLE(expected, Position(c, FieldId::ArmorType), SlotOf(c, FieldId::ArmorType).width,
-                  2);
+        for (std::uint32_t answer : answers) {
+            SCOPED_TRACE("answer " + std::to_string(answer));
+            std::string path = dir_.File("edit.dsg");
+            support::WriteFile(path, base);
+            SaveFile file(path);
+            Session session{.save = {.file = file}, .fileName = path};
+            StartSession(session);
+            ApplyAnswer(session, row, answer);
+
+            Image expected = base;
+            Slot slot = SlotOf(c, row.field);
+            std::uint32_t written = answer;
+            if (row.editor == Editor::CheatBit) written = row.bit;
+            if (row.editor == Editor::TimedPower)
+                written = row.field == FieldId::Berserk ? 1 : Max24;
+            PutLE(expected, Position(c, row.field), slot.width, written);
+            if (row.alsoWritten) {
+                PutLE(expected, Position(c, *row.alsoWritten), SlotOf(c, *row.alsoWritten).width,
+                      std::max(answer, oldMax));
+            }
+            if (row.field == FieldId::Armor) {
+                PutLE(expected, Position(c, FieldId::ArmorType),
+                      SlotOf(c, FieldId::ArmorType).width, 2);
+            }
+            if (row.field == FieldId::Health && c.bodyHealth >= 0)
+                PutLE(expected, c.bodyHealth, slot.width, answer);
+            EXPECT_EQ(support::Differences(support::ReadFile(path), expected),
+                      std::vector<std::int64_t>{});
         }
-        if (row.field == FieldId::Health && c.bodyHealth >= 0)
-            PutLE(expected, c.bodyHealth, slot.width, answer);
-        EXPECT_EQ(support::Differences(support::ReadFile(path), expected),
-                  std::vector<std::int64_t>{});
     }
 }
 

@@ -85,7 +85,9 @@ TEST(Session, ManyEditsChangeNothingElse) {
     s.Edit(4, "123", {{82, {123, 0, 0}}});
     s.Edit(8, "n", {{174, {0}}});
     s.Edit(26, "yes", {{130, {1}}});
-    s.Edit(17, "999", {{202, {0xE7, 0x03, 0}}, {218, {0xE7, 0x03, 0}}});
+    // The patterned bullets maximum is above 999: it stays.
+    ASSERT_GT(support::Get24(original, 218), 999u);
+    s.Edit(17, "999", {{202, {0xE7, 0x03, 0}}});
     s.Edit(32, "y", {{94, full}});
     s.Cheat(40, 2, true);
     s.HeaderEdit(44, "3", {40, {3}});
@@ -101,7 +103,7 @@ TEST(Session, ManyEditsChangeNothingElse) {
     s.Edit(33, "Y", {{114, full}});
     s.Edit(13, "y", {{194, {1}}});
     s.Edit(25, "NO", {{126, {0}}});
-    s.Edit(20, "0", {{214, none}, {230, none}});
+    s.Edit(20, "0", {{214, none}});  // a maximum is never lowered
     s.NextPlayer();
     s.Max();
     s.Cheat(40, 2, false);
