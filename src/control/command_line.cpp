@@ -10,7 +10,7 @@ namespace {
 bool IsScriptingOption(std::string_view argument) {
     std::string_view name = argument.substr(0, argument.find('='));
     return name == "--print" || name == "--json" || name == "--set" || name == "--max" ||
-           name == "--player";
+           name == "--player" || name == "--wad";
 }
 
 bool IsOption(const std::string& argument) {
@@ -83,12 +83,16 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
                 throw UsageError{"--player needs a player number, not \"" + player + "\""};
             }
             request.player = player;
+        } else if (name == "--wad") {
+            std::string wad = value();
+            if (wad.empty()) throw UsageError{"--wad needs a WAD file"};
+            request.wads.push_back(wad);
         } else {
             throw UsageError{"unknown option " + argument};
         }
     }
     if (!IsScriptingMode(request.mode)) {
-        throw UsageError{"--player goes with --print, --json, --set or --max"};
+        throw UsageError{"--player and --wad go with --print, --json, --set or --max"};
     }
     if (!fileName) throw UsageError{"no FILE given"};
     request.fileName = *fileName;

@@ -31,6 +31,7 @@ struct Request {
     std::string fileName;  // as typed
     std::vector<EditStep> steps;
     std::optional<std::string> player;  // --player as given: checked against the save
+    std::vector<std::string> wads;      // --wad, in order: the IWAD, then PWADs
 };
 
 struct UsageError {

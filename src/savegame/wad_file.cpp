@@ -29,8 +29,11 @@ std::string LumpName(std::span<const std::uint8_t> b, std::size_t at) {
 
 // The descriptor is shared by the source's copies and closed with the last.
 struct Fd {
-    int fd;
+    explicit Fd(int d) : fd(d) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
     ~Fd() { close(fd); }
+    int fd;
 };
 
 }  // namespace
@@ -41,7 +44,7 @@ std::optional<WadSource> OpenWadFile(const std::string& path, std::string& error
         error = path + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    auto held = std::make_shared<Fd>(Fd{fd});
+    auto held = std::make_shared<Fd>(fd);
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = path + ": not a regular file";
