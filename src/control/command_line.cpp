@@ -92,7 +92,9 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
         }
     }
     if (!IsScriptingMode(request.mode)) {
-        throw UsageError{"--player and --wad go with --print, --json, --set or --max"};
+        throw UsageError{
+            std::string(request.player || request.wads.empty() ? "--player" : "--wad") +
+            " goes with --print, --json, --set or --max"};
     }
     if (!fileName) throw UsageError{"no FILE given"};
     request.fileName = *fileName;

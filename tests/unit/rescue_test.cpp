@@ -16,6 +16,9 @@
 #include "control/scripting.hpp"
 #include "savegame/map_geometry.hpp"
 #include "savegame/wad_file.hpp"
+#include "screen/memory_console.hpp"
+#include "screen/status_screen.hpp"
+#include "session/session.hpp"
 #include "support/bytes.hpp"
 #include "support/temp_dir.hpp"
 
@@ -316,6 +319,43 @@ TEST(Rescue, RefusalsWriteNothing) {
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(support::ReadFile(save), support::ReadFile(Fixture("woof-map01.dsg"))) << c.error;
+    }
+}
+
+}  // namespace
+}  // namespace talviron
+
+namespace talviron {
+namespace {
+
+// The position beside the player's rows, right of everything else there.
+TEST(StatusScreen, ShowsWhereTheBodyStands) {
+    struct Case {
+        const char* fixture;
+        const char* rows[4];
+    };
+    const Case cases[] = {
+        {"chocolate-map20.dsg", {"X: 64", "Y: -416", "Z: -16", "Angle: 90"}},
+        {"crispy-map01-cheats.dsg", {"X: -192.0027", "Y: -160.5907", "Z: 0", "Angle: 0"}},
+        {"dsda2-map01-cheats.dsg", {"X: -192", "Y: -160", "Z: 0", "Angle: 358.2422"}},
+    };
+    for (const Case& c : cases) {
+        SaveFile file(Fixture(c.fixture), PosixFileOps(), OpenMode::ReadOnly);
+        Session session{.save = {.file = file}, .fileName = c.fixture};
+        StartSession(session);
+        MemoryConsole console;
+        DrawStatusScreen(console, session);
+        for (int i = 0; i < 4; ++i) {
+            std::string row = console.RowText(10 + i);
+            std::string label = c.rows[i];
+            // Every colon at column 53, the values from 55, as the header's.
+            std::size_t colon = label.find(':');
+            row.erase(row.find_last_not_of(' ') + 1);
+            EXPECT_EQ(row.substr(53 - colon), label) << c.fixture << " row " << 10 + i;
+            // Nothing else moved: the player's rows end before column 44.
+            EXPECT_EQ(row.substr(40, 53 - colon - 40).find_first_not_of(' '), std::string::npos)
+                << c.fixture << " row " << 10 + i;
+        }
     }
 }
 
