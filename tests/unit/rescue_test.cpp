@@ -361,3 +361,38 @@ TEST(StatusScreen, ShowsWhereTheBodyStands) {
 
 }  // namespace
 }  // namespace talviron
+
+namespace talviron {
+namespace {
+
+// The fuzz corpus's room: a square split at x = 0 by one node, sector 0 to
+// the west (floor 0), sector 1 to the east (floor 24); starts of players 1
+// and 2 one in each.
+TEST(MapGeometry, TheWalkTakesTheNodesSide) {
+    std::string path = std::string(TALVIRON_FIXTURES) +
+                       "/../fuzz/corpus/wad/897502421aa30dbe534972ff94a948ff886378d1";
+    std::string error;
+    auto source = OpenWadFile(path, error);
+    ASSERT_TRUE(source) << error;
+    WadSet wads;
+    ASSERT_FALSE(wads.Add(std::move(*source)));
+    EXPECT_EQ(MapLumpName(wads, 1, 1), "MAP01");
+    MapLoad load = LoadMap(wads, "MAP01");
+    ASSERT_TRUE(load.map) << load.error;
+    struct Point {
+        int x, y;
+        std::size_t sector;
+    };
+    for (Point p :
+         {Point{-32, 0, 0}, Point{32, 0, 1}, Point{-1, 63, 0}, Point{1, -63, 1}, Point{0, 0, 0}}) {
+        EXPECT_EQ(SectorAt(*load.map, p.x * 65536, p.y * 65536), p.sector) << p.x << "," << p.y;
+    }
+    auto second = PlayerStart(*load.map, 1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(StartAngle(*second), 0x80000000u);
+    EXPECT_EQ(load.map->floors[1], 24);
+    EXPECT_FALSE(PlayerStart(*load.map, 2));
+}
+
+}  // namespace
+}  // namespace talviron
