@@ -2,6 +2,7 @@
 
 #include "editing/field_menu.hpp"
 #include "editing/max_values.hpp"
+#include "editing/rescue_prompt.hpp"
 
 namespace talviron {
 
@@ -30,6 +31,9 @@ CommandOutcome CommandPrompt(Console& console, Session& session) {
             break;
         case 'P':
             NextPlayer(session);
+            break;
+        case 'R':
+            RescuePrompt(console, session);
             break;
         case 'Q':
             return CommandOutcome::Quit;

@@ -14,6 +14,7 @@
 
 #include "control/body_edits.hpp"
 #include "control/scripting.hpp"
+#include "editing/command_prompt.hpp"
 #include "savegame/map_geometry.hpp"
 #include "savegame/wad_file.hpp"
 #include "screen/memory_console.hpp"
@@ -392,6 +393,47 @@ TEST(MapGeometry, TheWalkTakesTheNodesSide) {
     EXPECT_EQ(StartAngle(*second), 0x80000000u);
     EXPECT_EQ(load.map->floors[1], 24);
     EXPECT_FALSE(PlayerStart(*load.map, 2));
+}
+
+}  // namespace
+}  // namespace talviron
+
+
+namespace talviron {
+namespace {
+
+// R at the prompt asks first: N leaves the file alone, Y moves the body to
+// its start, found through the WAD list the save names.
+TEST(RescuePrompt, AsksThenMovesTheBodyToItsStart) {
+    if (!std::filesystem::exists("/usr/share/games/doom/freedoom2.wad")) {
+        if (InCi()) FAIL() << "freedoom2.wad is missing in CI";
+        GTEST_SKIP() << "freedoom2.wad is not installed";
+    }
+    support::TempDir dir;
+    std::string path = dir.File("woof.dsg");
+    std::filesystem::copy_file(Fixture("woof-map01.dsg"), path);
+    ASSERT_EQ(Script({"--set", "x=100", "--set", "angle=90", path}).status, 0);
+    const support::Image moved = support::ReadFile(path);
+    struct Case {
+        int answer;
+        bool atStart;
+    };
+    for (Case c : {Case{'n', false}, Case{'Y', true}}) {
+        SaveFile file(path);
+        Session session{.save = {.file = file}, .fileName = path};
+        StartSession(session);
+        MemoryConsole console;
+        console.PushKey({'r', 0});
+        console.PushKey({c.answer, 0});
+        EXPECT_EQ(CommandPrompt(console, session), CommandOutcome::Continue);
+        file.Flush();
+        if (c.atStart) {
+            EXPECT_EQ(support::ReadFile(path), support::ReadFile(Fixture("woof-map01.dsg")));
+            EXPECT_EQ(session.notice, "Moved to the start of MAP01.");
+        } else {
+            EXPECT_EQ(support::ReadFile(path), moved);
+        }
+    }
 }
 
 }  // namespace
