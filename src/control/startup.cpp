@@ -37,7 +37,7 @@ void ShowHelp(Console& console) {
              "  --max                 what M does",
              "  --player N            the player to show or edit (default: every one",
              "                        shown, the first one edited)",
-             "  --set x=U, y=U, z=U    move the body (map units, decimals allowed);",
+             "  --set x=U (y=U, z=U)  move the body (map units, decimals allowed);",
              "  --set angle=D         its angle in degrees (0 east, 90 north); a new",
              "                        position zeroes the body's momentum",
              "  --set position=start  rescue a stuck save: the body to the player's start,",
