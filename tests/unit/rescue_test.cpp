@@ -398,7 +398,6 @@ TEST(MapGeometry, TheWalkTakesTheNodesSide) {
 }  // namespace
 }  // namespace talviron
 
-
 namespace talviron {
 namespace {
 
