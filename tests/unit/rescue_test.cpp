@@ -121,8 +121,9 @@ TEST(MapGeometry, BrokenLumpsAreRefused) {
     for (const Case& c : cases) {
         MapLoad load = ParseMap(c.lumps);
         EXPECT_EQ(load.map.has_value(), c.error == nullptr) << c.what;
-        if (c.error != nullptr)
+        if (c.error != nullptr) {
             EXPECT_NE(load.error.find(c.error), std::string::npos) << c.what << ": " << load.error;
+        }
     }
 }
 
