@@ -4,13 +4,15 @@
 # The field lists follow the status screen's rows; a unit test compares them
 # with the program's own (tests/unit/completion_lists_test.cpp).
 
-_talviron_options="--help -h --version --print --json --set --max --player --dry-run --diff --check --list --"
+_talviron_options="--help -h --version --print --json --set --max --player --dry-run --diff --check --list --wad --"
 _talviron_yes_no_fields="pistol shotgun machine-gun rocket-launcher plasma-gun bfg-9000 chainsaw
     super-shotgun blue-card-key yellow-card-key red-card-key blue-skull-key yellow-skull-key
     red-skull-key computer-map invulnerability light-amp-visor partial-inviso radiation-suit
     berzerk-mode no-clipping god-mode slow-motion"
 _talviron_count_fields="health armor bullets shells rockets cells"
 _talviron_skill_fields="skill"
+# Where the player's body stands, and its rescue.
+_talviron_body_fields="x y z angle position"
 
 # The answers offered for FIELD (a whole name, in any letter case).
 _talviron_answers() {
@@ -18,6 +20,7 @@ _talviron_answers() {
     for f in $_talviron_yes_no_fields; do [ "$f" = "$field" ] && { echo "y n"; return; }; done
     for f in $_talviron_count_fields; do [ "$f" = "$field" ] && { echo "MAX"; return; }; done
     for f in $_talviron_skill_fields; do [ "$f" = "$field" ] && { echo "0 1 2 3 4 MAX"; return; }; done
+    [ "$field" = position ] && echo "start"
 }
 
 _talviron() {
@@ -54,11 +57,18 @@ _talviron() {
                 done
             else
                 local f
-                for f in $_talviron_yes_no_fields $_talviron_count_fields $_talviron_skill_fields; do
+                for f in $_talviron_yes_no_fields $_talviron_count_fields $_talviron_skill_fields \
+                    $_talviron_body_fields; do
                     [[ $f == "${value,,}"* ]] && candidates+=("$head$f=")
                 done
                 compopt -o nospace 2>/dev/null
             fi
+            ;;
+        --wad)
+            compopt -o filenames 2>/dev/null
+            mapfile -t candidates < <(compgen -d -- "$cur"; compgen -f -X '!*.[wW][aA][dD]' -- "$cur")
+            COMPREPLY=("${candidates[@]}")
+            return 0
             ;;
         --player)
             local n

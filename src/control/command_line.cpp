@@ -13,7 +13,8 @@ namespace {
 bool IsScriptingOption(std::string_view argument) {
     std::string_view name = argument.substr(0, argument.find('='));
     return name == "--print" || name == "--json" || name == "--set" || name == "--max" ||
-           name == "--player" || name == "--check" || name == "--list" || name == "--dry-run";
+           name == "--player" || name == "--check" || name == "--list" || name == "--dry-run" ||
+           name == "--wad";
 }
 
 bool IsOption(const std::string& argument) {
@@ -101,6 +102,10 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
                 throw UsageError{"--player needs a player number, not \"" + player + "\""};
             }
             request.player = player;
+        } else if (name == "--wad") {
+            std::string wad = value();
+            if (wad.empty()) throw UsageError{"--wad needs a WAD file"};
+            request.wads.push_back(wad);
         } else {
             throw UsageError{"unknown option " + argument};
         }
@@ -109,7 +114,9 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
         throw UsageError{"--dry-run goes with --set or --max"};
     }
     if (!IsScriptingMode(request.mode)) {
-        throw UsageError{"--player goes with --print, --json, --set or --max"};
+        throw UsageError{
+            std::string(request.player || request.wads.empty() ? "--player" : "--wad") +
+            " goes with --print, --json, --set or --max"};
     }
     if (request.mode == Request::Mode::Edit && fileNames.size() > 1) {
         throw UsageError{"one FILE only, not also " + fileNames[1]};

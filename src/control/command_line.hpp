@@ -39,6 +39,7 @@ struct Request {
     std::optional<std::string> player;  // --player as given: checked against the save
     bool dryRun = false;                // --dry-run: the edits shown, none written
     std::string otherFileName;          // --diff's second save
+    std::vector<std::string> wads;      // --wad, in order: the IWAD, then PWADs
 };
 
 struct UsageError {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control/body_edits.hpp"
 #include "control/field_names.hpp"
 #include "control/held_signals.hpp"
 #include "control/program.hpp"
@@ -36,7 +37,7 @@ std::vector<CheckedStep> CheckSteps(const Session& session, const Request& reque
     std::vector<CheckedStep> checked;
     for (const EditStep& step : request.steps) {
         CheckedStep c{&step};
-        if (!step.max) {
+        if (!step.max && !IsBodyField(step.field)) {
             c.row = &NamedRow(step.field);
             if (!LayoutHasRow(layout, *c.row)) {
                 throw ScriptError{"--set " + step.argument + ": the " + layout.name +
@@ -81,18 +82,27 @@ int RunEdits(Session& session, const Request& request, int player, std::ostream&
         throw ScriptError{session.fileName + ": " + *session.save.readOnly + " Nothing written."};
     }
 
+    // Checked, and the start found, before anything is written.
+    std::optional<BodyMove> move = PlanBodyMove(session, request, err);
+    const std::string positionBefore = move ? PositionText(session) : "";
+
     std::set<int> named;  // rows to report even when they keep their value
+    bool bodyMissing = false;
     {
         HeldSignals held;
         for (const CheckedStep& c : steps) {
             if (c.step->max) {
                 MaxValues(session);
-            } else if (c.answer.kind == Answer::Kind::Value) {
+            } else if (c.row != nullptr && c.answer.kind == Answer::Kind::Value) {
                 ApplyAnswer(session, *c.row, c.answer.value);
                 named.insert(c.row->row);
             }
         }
+        bodyMissing = move && MoveBody(session.save, session.current, *move) == MoveResult::NoBody;
         file.Flush();
+    }
+    if (bodyMissing) {
+        err << "talviron: the player's body was not found: its position is not written\n";
     }
     const std::vector<std::string> after = RowTexts(session);
     auto rows = AllStatusRows();
@@ -101,6 +111,7 @@ int RunEdits(Session& session, const Request& request, int player, std::ostream&
             out << LabelOf(rows[i]) << ": " << before[i] << " -> " << after[i] << '\n';
         }
     }
+    if (move) out << "Position: " << positionBefore << " -> " << PositionText(session) << '\n';
     if (session.notice) err << "talviron: " << EscapedName(*session.notice) << '\n';
     if (auto failure = file.TakeFailure()) {
         err << "talviron: " << EscapedName(*failure) << '\n';

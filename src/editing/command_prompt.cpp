@@ -2,6 +2,7 @@
 
 #include "editing/field_menu.hpp"
 #include "editing/max_values.hpp"
+#include "editing/rescue_prompt.hpp"
 #include "editing/undo_command.hpp"
 
 namespace talviron {
@@ -40,6 +41,9 @@ CommandOutcome CommandPrompt(Console& console, Session& session) {
         }
         case 'U':
             UndoLastCommand(session);
+            break;
+        case 'R':
+            RescuePrompt(console, session);
             break;
         case 'Q':
             return CommandOutcome::Quit;

@@ -97,6 +97,14 @@ struct BodyRule {
     std::uint8_t mobjClass;  // the thinker class byte before a map object
     bool padded;             // zero bytes pad the class byte to a multiple of four
     int x, y, z, angle, radius, type, health, player;
+    // momx, momy and momz follow each other from momentum; floorz and
+    // ceilingz are the heights the game last found under and over the body.
+    int momentum, floorz, ceilingz;
+    // The sectors' records follow the players' records: their size, and
+    // whether the floor and ceiling heights (their first two values) are
+    // 16-bit whole map units or 32-bit fixed point.
+    int sectorRecord;
+    bool fixedHeights;
     // Where the thinkers end: the position of the end marker, or null.
     std::optional<std::int64_t> (*endMarker)(SaveFile& file, std::int64_t size);
 };

@@ -63,6 +63,11 @@ constexpr BodyRule DsdaBody{.mobjClass = 0,
                             .type = 156,
                             .health = 196,
                             .player = 224,
+                            .momentum = 140,
+                            .floorz = 120,
+                            .ceilingz = 124,
+                            .sectorRecord = 30,
+                            .fixedHeights = true,
                             .endMarker = LastByteMarker};
 
 // clang-format off

@@ -58,6 +58,11 @@ constexpr BodyRule WoofBody{.mobjClass = 1,
                             .type = 104,
                             .health = 132,
                             .player = 156,
+                            .momentum = 88,
+                            .floorz = 68,
+                            .ceilingz = 72,
+                            .sectorRecord = 18,
+                            .fixedHeights = true,
                             .endMarker = WoofMarker};
 
 // clang-format off

@@ -61,6 +61,10 @@ std::int64_t RecordsEnd(Savegame& save) {
     return save.anchors.recordsStart + static_cast<std::int64_t>(records) * layout.playerStride;
 }
 
+std::optional<std::int64_t> BodyAddress(Savegame& save, PlayerRef player) {
+    return BodyObject(save, player);
+}
+
 std::optional<std::int64_t> BodyHealthAddress(Savegame& save, PlayerRef player) {
     auto object = BodyObject(save, player);
     if (!object) return std::nullopt;
@@ -80,6 +84,12 @@ std::optional<BodyPosition> ReadBodyPosition(Savegame& save, PlayerRef player) {
 }
 
 std::vector<std::string> WadNames(Savegame& save) {
+    std::vector<std::string> names = WadPaths(save);
+    for (std::string& name : names) name = name.substr(name.find_last_of('/') + 1);
+    return names;
+}
+
+std::vector<std::string> WadPaths(Savegame& save) {
     if (save.layout == &CrispyLayout) {
         if (auto wad = CrispyWadName(save.file)) return {*wad};
         return {};
@@ -93,7 +103,7 @@ std::vector<std::string> WadNames(Savegame& save) {
     for (std::size_t start = 0; start < list.size();) {
         std::size_t end = std::min(list.find('\n', start), list.size());
         std::string path = list.substr(start, end - start);
-        if (!path.empty()) names.push_back(path.substr(path.find_last_of('/') + 1));
+        if (!path.empty()) names.push_back(path);
         start = end + 1;
     }
     return names;

@@ -48,6 +48,10 @@ std::optional<FieldAddress> AddressOf(const Savegame& save, FieldId id, PlayerRe
 // Where the players' records end: the map data follows.
 std::int64_t RecordsEnd(Savegame& save);
 
+// The file position of player's body (the start of its map object), if
+// the layout has bodies and the body is found.
+std::optional<std::int64_t> BodyAddress(Savegame& save, PlayerRef player);
+
 // The file position of the health of player's body, if the layout has
 // bodies and the body is found.
 std::optional<std::int64_t> BodyHealthAddress(Savegame& save, PlayerRef player);
@@ -65,5 +69,8 @@ std::optional<BodyPosition> ReadBodyPosition(Savegame& save, PlayerRef player);
 // The WADs the save names: the one its map comes from (Crispy Doom), or
 // the header's list of the WADs loaded, by their file names.
 std::vector<std::string> WadNames(Savegame& save);
+// The same WADs as the save writes them: with the folders the header's
+// list gives.
+std::vector<std::string> WadPaths(Savegame& save);
 
 }  // namespace talviron

@@ -22,6 +22,11 @@ constexpr BodyRule VanillaBody(std::optional<std::int64_t> (*endMarker)(SaveFile
             .type = 88,
             .health = 108,
             .player = 132,
+            .momentum = 72,
+            .floorz = 56,
+            .ceilingz = 60,
+            .sectorRecord = 14,
+            .fixedHeights = false,
             .endMarker = endMarker};
 }
 

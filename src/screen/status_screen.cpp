@@ -1,6 +1,7 @@
 #include "screen/status_screen.hpp"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,25 @@ void DrawFixedTexts(Console& console, const Session& session) {
     }
 }
 
+// Where the body stands, in the free rows beside the player's values.
+void DrawBodyPosition(Console& console, Session& session) {
+    if (session.save.layout->body == nullptr) return;
+    auto at = ReadBodyPosition(session.save, session.current);
+    auto text = [&](auto format, auto value) { return at ? format(value) : std::string("?"); };
+    const std::pair<const char*, std::string> rows[] = {
+        {"X:", text(MapUnitsText, at ? at->x : 0)},
+        {"Y:", text(MapUnitsText, at ? at->y : 0)},
+        {"Z:", text(MapUnitsText, at ? at->z : 0)},
+        {"Angle:", text(DegreesText, at ? at->angle : 0u)},
+    };
+    int row = 10;
+    for (const auto& [label, value] : rows) {
+        console.PutText(HeaderValueColumn - 1 - static_cast<int>(std::string_view(label).size()),
+                        row, Green, label);
+        console.PutText(HeaderValueColumn, row++, LightGreen, value);
+    }
+}
+
 void DrawHeaderValues(Console& console, Session& session) {
     auto put = [&](int row, const std::string& text, int column = HeaderValueColumn) {
         console.PutText(column, row, LightGreen, text);
@@ -106,6 +126,7 @@ void DrawHeaderValues(Console& console, Session& session) {
     put(6, SkillText(session));
     put(8, std::to_string(CurrentPlayer(session) + 1));
     put(8, std::to_string(session.lastPlayer + 1), 60);
+    DrawBodyPosition(console, session);
 }
 
 void DrawPlayerValues(Console& console, Session& session) {

@@ -43,7 +43,8 @@ TEST_P(Corpus, EveryInputKeepsTheProperty) {
 INSTANTIATE_TEST_SUITE_P(Fuzz, Corpus,
                          ::testing::Values(Target{"answer", CheckAnswer},
                                            Target{"screen", CheckScreen},
-                                           Target{"session", CheckSession}),
+                                           Target{"session", CheckSession},
+                                           Target{"wad", CheckWad}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -16,8 +16,10 @@
 #include "savegame/detect.hpp"
 #include "savegame/fields.hpp"
 #include "savegame/layout.hpp"
+#include "savegame/map_geometry.hpp"
 #include "savegame/player_body.hpp"
 #include "savegame/savegame.hpp"
+#include "savegame/wad_file.hpp"
 #include "screen/memory_console.hpp"
 #include "screen/status_screen.hpp"
 
@@ -403,6 +405,29 @@ std::optional<std::string> CheckSession(Input data) {
     if (!canWrite && file.writes > 0) return "a write without any C or M key";
     if (auto p = CursorOffScreen(console.Screen(), "end of session")) return p;
     return BadCell(console.Screen());
+}
+
+Problem CheckWad(Input data) {
+    WadSet wads;
+    if (wads.Add(WadInMemory("fuzz.wad", data))) return std::nullopt;
+    for (std::size_t i = 0; i < wads.LumpCount(); ++i) {
+        const WadLump& lump = wads.Lump(i);
+        if (lump.offset < 0 || lump.size < 0 ||
+            lump.offset + lump.size > static_cast<std::int64_t>(data.size()) ||
+            (lump.size > 0 && !wads.Read(lump))) {
+            return "lump " + lump.name + " outside the bytes";
+        }
+        MapLoad load = LoadMap(wads, lump.name);
+        if (!load.map) continue;
+        for (const MapThing& thing : load.map->things) {
+            std::size_t sector = SectorAt(*load.map, thing.x * 65536, thing.y * 65536);
+            if (sector >= load.map->floors.size()) return "the walk ended outside the sectors";
+        }
+        for (int player = 0; player < 4; ++player) {
+            if (auto start = PlayerStart(*load.map, player)) StartAngle(*start);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace talviron::fuzz

@@ -25,4 +25,8 @@ std::optional<std::string> CheckScreen(Input data);
 // fails with EIO (0: none); then the savegame, then the keys (at most 256).
 std::optional<std::string> CheckSession(Input data);
 
+// The bytes as a WAD file: its directory, every map in it loaded and each
+// thing's sector found by the BSP walk; the walk must end in a sector.
+std::optional<std::string> CheckWad(Input data);
+
 }  // namespace talviron::fuzz

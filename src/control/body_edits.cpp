@@ -1,0 +1,117 @@
+#include "control/body_edits.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <ostream>
+
+#include "control/scripting.hpp"
+#include "savegame/player_start.hpp"
+#include "savegame/wad_search.hpp"
+#include "session/row_values.hpp"
+
+namespace talviron {
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Digits with at most one point and a sign in front: what from_chars alone
+// would also take (exponents, "inf", "nan") is not a position.
+std::optional<double> ParseDecimal(const std::string& text) {
+    std::size_t digits = 0;
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+            ++digits;
+        } else if (c == '.') {
+            ++points;
+        } else if (!((c == '-' || c == '+') && i == 0)) {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || points > 1) return std::nullopt;
+    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+    double value = 0;
+    auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+bool IsBodyField(const std::string& field) {
+    std::string name = Lower(field);
+    return name == "x" || name == "y" || name == "z" || name == "angle" || name == "position";
+}
+
+std::optional<std::int32_t> ParseMapUnits(const std::string& text) {
+    auto value = ParseDecimal(text);
+    if (!value) return std::nullopt;
+    double fixed = std::round(*value * 65536.0);
+    if (fixed < -2147483648.0 || fixed > 2147483647.0) return std::nullopt;
+    return static_cast<std::int32_t>(fixed);
+}
+
+std::optional<std::uint32_t> ParseDegrees(const std::string& text) {
+    auto value = ParseDecimal(text);
+    if (!value || *value < 0 || *value > 360) return std::nullopt;
+    // 360 degrees is a whole turn: east again.
+    auto turn = static_cast<std::uint64_t>(std::llround(*value / 360.0 * 4294967296.0));
+    return static_cast<std::uint32_t>(turn);
+}
+
+std::optional<BodyMove> PlanBodyMove(Session& session, const Request& request, std::ostream& err) {
+    std::optional<BodyMove> move;
+    for (const EditStep& step : request.steps) {
+        if (step.max || !IsBodyField(step.field)) continue;
+        if (session.save.layout->body == nullptr) {
+            throw ScriptError{"--set " + step.argument + ": the " + session.save.layout->name +
+                              " layout has no bodies the program knows"};
+        }
+        if (!move) move = BodyMove{};
+        std::string name = Lower(step.field);
+        if (name == "position") {
+            if (Lower(step.answer) != "start") {
+                throw ScriptError{"--set " + step.argument + ": answer not understood (start)"};
+            }
+            WadChoice wads = ChooseWads(session.save, session.fileName, request.wads);
+            if (wads.paths.empty()) throw ScriptError{"--set " + step.argument + ": " + wads.error};
+            StartFound start = FindStart(session.save, session.current, wads.paths);
+            if (!start.move) throw ScriptError{"--set " + step.argument + ": " + start.error};
+            if (!start.note.empty()) err << "talviron: " << start.map << ": " << start.note << '\n';
+            move = *start.move;
+        } else if (name == "angle") {
+            move->angle = ParseDegrees(step.answer);
+            if (!move->angle) {
+                throw ScriptError{"--set " + step.argument +
+                                  ": answer not understood (degrees 0 to 360, e.g. 90 or 22.5)"};
+            }
+        } else {
+            auto units = ParseMapUnits(step.answer);
+            if (!units) {
+                throw ScriptError{"--set " + step.argument +
+                                  ": answer not understood (map units -32768 to 32767.9999, "
+                                  "e.g. -192 or 40.5)"};
+            }
+            (name == "x" ? move->x : name == "y" ? move->y : move->z) = units;
+        }
+    }
+    if (move && !BodyAddress(session.save, session.current)) {
+        throw ScriptError{"the player's body was not found: nothing written"};
+    }
+    return move;
+}
+
+std::string PositionText(Session& session) {
+    auto at = ReadBodyPosition(session.save, session.current);
+    if (!at) return "?";
+    return "x " + MapUnitsText(at->x) + ", y " + MapUnitsText(at->y) + ", z " +
+           MapUnitsText(at->z) + ", angle " + DegreesText(at->angle);
+}
+
+}  // namespace talviron

@@ -1,0 +1,48 @@
+#include "editing/rescue_prompt.hpp"
+
+#include <string>
+
+#include "editing/command_prompt.hpp"
+#include "savegame/player_start.hpp"
+#include "savegame/wad_search.hpp"
+
+namespace talviron {
+
+void RescuePrompt(Console& console, Session& session) {
+    std::string question = "Move the player to their start? (Y/N)";
+    console.PutText(0, CommandRow, LightGrey, question + std::string(79 - question.size(), ' '));
+    console.PutText(static_cast<int>(question.size()) + 1, CommandRow, White, "");
+    console.WaitForKey();
+    int code = console.ReadKey();
+    if (code == key::Extended) {
+        console.ReadKey();
+        return;
+    }
+    if (code != 'Y' && code != 'y') return;
+    WadChoice wads = ChooseWads(session.save, session.fileName, {});
+    if (wads.paths.empty()) {
+        session.notice = "Not moved: " + wads.error;
+        return;
+    }
+    StartFound start = FindStart(session.save, session.current, wads.paths);
+    if (!start.move) {
+        session.notice = "Not moved: " + start.error;
+        return;
+    }
+    switch (MoveBody(session.save, session.current, *start.move)) {
+        case MoveResult::Written:
+            session.notice = "Moved to the start of " + start.map +
+                             (start.note.empty() ? "." : " (" + start.note + ").");
+            break;
+        case MoveResult::NoBody:
+            session.notice = "The player's body was not found: not moved.";
+            break;
+        case MoveResult::ReadOnly:
+            session.notice = *session.save.readOnly;
+            break;
+        case MoveResult::Failed:
+            break;  // the file's failure is shown
+    }
+}
+
+}  // namespace talviron

@@ -1,0 +1,199 @@
+#include "savegame/map_geometry.hpp"
+
+#include <array>
+#include <cstdio>
+
+namespace talviron {
+namespace {
+
+constexpr std::size_t ThingSize = 10;
+constexpr std::size_t LinedefSize = 14;
+constexpr std::size_t SidedefSize = 30;
+constexpr std::size_t SegSize = 12;
+constexpr std::size_t SubsectorSize = 4;
+constexpr std::size_t NodeSize = 28;
+constexpr std::size_t SectorSize = 26;
+constexpr std::uint16_t SubsectorBit = 0x8000;
+constexpr std::uint16_t NoSide = 0xffff;
+constexpr std::uint32_t Eighth = 0x20000000;
+
+std::int16_t S16(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::int16_t>(b[at] | b[at + 1] << 8);
+}
+
+std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+// The game's 32-bit arithmetic, which wraps.
+std::int32_t Wrap(std::int64_t value) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+std::int32_t FixedMul(std::int32_t a, std::int32_t b) {
+    return Wrap((std::int64_t{a} * b) >> 16);
+}
+
+// R_PointOnSide: 0 for the front (right) side, 1 for the back.
+int PointOnSide(std::int32_t x, std::int32_t y, const MapNode& node) {
+    if (node.dx == 0) return x <= node.x ? node.dy > 0 : node.dy < 0;
+    if (node.dy == 0) return y <= node.y ? node.dx < 0 : node.dx > 0;
+    std::int32_t dx = Wrap(std::int64_t{x} - node.x);
+    std::int32_t dy = Wrap(std::int64_t{y} - node.y);
+    // The game decides by the sign bits first, where they settle it.
+    if ((static_cast<std::uint32_t>(node.dy ^ node.dx ^ dx ^ dy) & 0x80000000u) != 0) {
+        return (static_cast<std::uint32_t>(node.dy ^ dx) & 0x80000000u) != 0 ? 1 : 0;
+    }
+    std::int32_t left = FixedMul(node.dy >> 16, dx);
+    std::int32_t right = FixedMul(dy, node.dx >> 16);
+    return right < left ? 0 : 1;
+}
+
+std::string SizeError(const char* lump, std::size_t size, std::size_t record) {
+    return std::string("its ") + lump + " lump (" + std::to_string(size) +
+           " bytes) is not a whole number of " + std::to_string(record) + "-byte records";
+}
+
+}  // namespace
+
+MapLoad ParseMap(const MapLumps& lumps) {
+    struct Want {
+        const char* name;
+        std::span<const std::uint8_t> bytes;
+        std::size_t record;
+    };
+    for (const Want& w : std::array<Want, 7>{{{"THINGS", lumps.things, ThingSize},
+                                              {"LINEDEFS", lumps.linedefs, LinedefSize},
+                                              {"SIDEDEFS", lumps.sidedefs, SidedefSize},
+                                              {"SEGS", lumps.segs, SegSize},
+                                              {"SSECTORS", lumps.subsectors, SubsectorSize},
+                                              {"NODES", lumps.nodes, NodeSize},
+                                              {"SECTORS", lumps.sectors, SectorSize}}}) {
+        if (w.bytes.size() >= 4 && w.bytes[0] == 'X' && w.bytes[1] == 'N' && w.bytes[2] == 'O' &&
+            w.bytes[3] == 'D') {
+            return {.error = "its nodes are in the extended (XNOD) format, not read here"};
+        }
+        if (w.bytes.size() % w.record != 0)
+            return {.error = SizeError(w.name, w.bytes.size(), w.record)};
+    }
+    MapData map;
+    for (std::size_t at = 0; at < lumps.things.size(); at += ThingSize) {
+        map.things.push_back({S16(lumps.things, at), S16(lumps.things, at + 2),
+                              S16(lumps.things, at + 4), S16(lumps.things, at + 6),
+                              S16(lumps.things, at + 8)});
+    }
+    const std::size_t sectors = lumps.sectors.size() / SectorSize;
+    for (std::size_t at = 0; at < lumps.sectors.size(); at += SectorSize) {
+        map.floors.push_back(S16(lumps.sectors, at));
+        map.ceilings.push_back(S16(lumps.sectors, at + 2));
+    }
+    const std::size_t sides = lumps.sidedefs.size() / SidedefSize;
+    const std::size_t lines = lumps.linedefs.size() / LinedefSize;
+    const std::size_t segs = lumps.segs.size() / SegSize;
+    const std::size_t subsectors = lumps.subsectors.size() / SubsectorSize;
+    if (subsectors == 0) return {.error = "it has no subsectors"};
+    for (std::size_t s = 0; s < subsectors; ++s) {
+        std::size_t first = U16(lumps.subsectors, s * SubsectorSize + 2);
+        if (first >= segs) return {.error = "subsector " + std::to_string(s) + " names no seg"};
+        std::size_t line = U16(lumps.segs, first * SegSize + 6);
+        std::size_t side = U16(lumps.segs, first * SegSize + 8);
+        if (line >= lines || side > 1) {
+            return {.error = "seg " + std::to_string(first) + " names no linedef side"};
+        }
+        std::uint16_t sidedef = U16(lumps.linedefs, line * LinedefSize + 10 + 2 * side);
+        if (sidedef == NoSide || sidedef >= sides) {
+            return {.error = "linedef " + std::to_string(line) + " has no such sidedef"};
+        }
+        std::size_t sector = U16(lumps.sidedefs, std::size_t{sidedef} * SidedefSize + 28);
+        if (sector >= sectors) {
+            return {.error = "sidedef " + std::to_string(sidedef) + " names no sector"};
+        }
+        map.subsectorSector.push_back(sector);
+    }
+    const std::size_t nodes = lumps.nodes.size() / NodeSize;
+    for (std::size_t n = 0; n < nodes; ++n) {
+        std::size_t at = n * NodeSize;
+        MapNode node{.x = S16(lumps.nodes, at) * 65536,
+                     .y = S16(lumps.nodes, at + 2) * 65536,
+                     .dx = S16(lumps.nodes, at + 4) * 65536,
+                     .dy = S16(lumps.nodes, at + 6) * 65536,
+                     .children = {U16(lumps.nodes, at + 24), U16(lumps.nodes, at + 26)}};
+        // A child node must come before its parent, as node builders write
+        // them: then every walk from the root ends.
+        for (std::uint16_t child : node.children) {
+            bool ok =
+                (child & SubsectorBit) != 0 ? (child & ~SubsectorBit) < subsectors : child < n;
+            if (!ok)
+                return {.error = "node " + std::to_string(n) + " has a child that is not there"};
+        }
+        map.nodes.push_back(node);
+    }
+    return {.map = std::move(map)};
+}
+
+MapLoad LoadMap(const WadSet& wads, const std::string& mapName) {
+    auto marker = wads.FindLast(mapName);
+    if (!marker) return {.error = "no map " + mapName + " in the WADs"};
+    static constexpr const char* Names[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                                            "SEGS",   "SSECTORS", "NODES",    "SECTORS"};
+    std::vector<std::vector<std::uint8_t>> bytes;
+    for (std::size_t i = 0; i < std::size(Names); ++i) {
+        std::size_t index = *marker + 1 + i;
+        const std::string in = " in " + wads.NameOf(wads.Lump(*marker).wad);
+        if (index >= wads.LumpCount() || wads.Lump(index).name != Names[i] ||
+            wads.Lump(index).wad != wads.Lump(*marker).wad) {
+            return {.error = "map " + mapName + in + " has no " + Names[i] +
+                             " lump where the game reads it"};
+        }
+        auto read = wads.Read(wads.Lump(index));
+        if (!read) return {.error = "cannot read " + mapName + "'s " + Names[i] + in};
+        bytes.push_back(std::move(*read));
+    }
+    MapLoad load = ParseMap({.things = bytes[0],
+                             .linedefs = bytes[1],
+                             .sidedefs = bytes[2],
+                             .segs = bytes[4],
+                             .subsectors = bytes[5],
+                             .nodes = bytes[6],
+                             .sectors = bytes[7]});
+    if (!load.map) load.error = "map " + mapName + ": " + load.error;
+    return load;
+}
+
+std::string MapLumpName(const WadSet& wads, int episode, int map) {
+    bool commercial = false;
+    for (std::size_t i = 0; i < wads.LumpCount() && wads.Lump(i).wad == 0; ++i) {
+        commercial = commercial || wads.Lump(i).name == "MAP01";
+    }
+    char name[16];
+    if (commercial) {
+        std::snprintf(name, sizeof name, "MAP%02d", map);
+    } else {
+        std::snprintf(name, sizeof name, "E%dM%d", episode, map);
+    }
+    return name;
+}
+
+std::size_t SectorAt(const MapData& map, std::int32_t x, std::int32_t y) {
+    if (map.nodes.empty()) return map.subsectorSector[0];
+    std::size_t node = map.nodes.size() - 1;
+    while (true) {
+        std::uint16_t child = map.nodes[node].children[PointOnSide(x, y, map.nodes[node])];
+        if ((child & SubsectorBit) != 0) return map.subsectorSector[child & ~SubsectorBit];
+        node = child;
+    }
+}
+
+std::optional<MapThing> PlayerStart(const MapData& map, int player) {
+    std::optional<MapThing> start;
+    for (const MapThing& thing : map.things) {
+        if (thing.type == player + 1) start = thing;
+    }
+    return start;
+}
+
+std::uint32_t StartAngle(const MapThing& start) {
+    return static_cast<std::uint32_t>(start.angle / 45) * Eighth;
+}
+
+}  // namespace talviron

@@ -1,0 +1,70 @@
+#pragma once
+
+// A map's geometry as the game reads it from the WAD, and the BSP walk the
+// game uses to find the sector a point lies in (R_PointInSubsector): from
+// the root node down to a subsector, whose first seg's side names the
+// sector.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "savegame/wad_file.hpp"
+
+namespace talviron {
+
+struct MapThing {
+    std::int16_t x, y, angle, type, flags;
+};
+
+struct MapNode {
+    std::int32_t x, y, dx, dy;  // the partition line, in 16.16 fixed point
+    std::uint16_t children[2];  // right (front), left (back); 0x8000: a subsector
+};
+
+struct MapData {
+    std::vector<MapThing> things;
+    std::vector<MapNode> nodes;
+    // The sector of each subsector, by way of its first seg, the seg's
+    // linedef and the side of it the seg runs along.
+    std::vector<std::size_t> subsectorSector;
+    // Each sector's floor and ceiling height in the WAD, in map units.
+    std::vector<std::int16_t> floors, ceilings;
+};
+
+// The map's lumps by name, as the game takes them: the lumps right after the
+// marker, in the order THINGS, LINEDEFS, SIDEDEFS, VERTEXES, SEGS, SSECTORS,
+// NODES, SECTORS.
+struct MapLumps {
+    std::span<const std::uint8_t> things, linedefs, sidedefs, segs, subsectors, nodes, sectors;
+};
+
+// Every count and index checked: an error says which lump is wrong.
+struct MapLoad {
+    std::optional<MapData> map;
+    std::string error;
+};
+MapLoad ParseMap(const MapLumps& lumps);
+
+// The map of that name in the WADs (the last WAD that has it).
+MapLoad LoadMap(const WadSet& wads, const std::string& mapName);
+
+// "MAP07" in a DOOM II game, "E2M7" otherwise; commercial when the first
+// WAD (the IWAD) has a MAP01.
+std::string MapLumpName(const WadSet& wads, int episode, int map);
+
+// The sector the point (16.16 fixed point) lies in, by the game's own walk.
+// The map's data has been checked: every walk ends in a sector.
+std::size_t SectorAt(const MapData& map, std::int32_t x, std::int32_t y);
+
+// Where player (0-3) starts: the last thing of type player + 1, as the game
+// spawns the body at the last and the earlier ones become dolls.
+std::optional<MapThing> PlayerStart(const MapData& map, int player);
+
+// A thing's angle as the game turns it into a body's: whole eighths of a
+// turn, as a 32-bit fraction of a turn.
+std::uint32_t StartAngle(const MapThing& start);
+
+}  // namespace talviron

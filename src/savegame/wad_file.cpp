@@ -1,0 +1,132 @@
+#include "savegame/wad_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace talviron {
+namespace {
+
+constexpr std::int64_t HeaderSize = 12;
+constexpr std::int64_t EntrySize = 16;
+
+std::int32_t I32(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                     std::uint32_t{b[at + 3]} << 24);
+}
+
+std::string LumpName(std::span<const std::uint8_t> b, std::size_t at) {
+    std::string name;
+    for (std::size_t i = 0; i < 8 && b[at + i] != 0; ++i) {
+        name += static_cast<char>(b[at + i]);
+    }
+    return name;
+}
+
+// The descriptor is shared by the source's copies and closed with the last.
+struct Fd {
+    explicit Fd(int d) : fd(d) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { close(fd); }
+    int fd;
+};
+
+}  // namespace
+
+std::optional<WadSource> OpenWadFile(const std::string& path, std::string& error) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    auto held = std::make_shared<Fd>(fd);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+        return std::nullopt;
+    }
+    return WadSource{.name = path,
+                     .size = st.st_size,
+                     .read = [held](std::int64_t position, std::span<std::uint8_t> out) {
+                         std::size_t done = 0;
+                         while (done < out.size()) {
+                             ssize_t got =
+                                 pread(held->fd, out.data() + done, out.size() - done,
+                                       static_cast<off_t>(position) + static_cast<off_t>(done));
+                             if (got < 0 && errno == EINTR) continue;
+                             if (got <= 0) return false;
+                             done += static_cast<std::size_t>(got);
+                         }
+                         return true;
+                     }};
+}
+
+WadSource WadInMemory(std::string name, std::span<const std::uint8_t> bytes) {
+    auto copy = std::make_shared<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    return WadSource{.name = std::move(name),
+                     .size = static_cast<std::int64_t>(copy->size()),
+                     .read = [copy](std::int64_t position, std::span<std::uint8_t> out) {
+                         if (position < 0 || position + static_cast<std::int64_t>(out.size()) >
+                                                 static_cast<std::int64_t>(copy->size())) {
+                             return false;
+                         }
+                         std::memcpy(out.data(), copy->data() + position, out.size());
+                         return true;
+                     }};
+}
+
+std::optional<std::string> WadSet::Add(WadSource source) {
+    const std::string& name = source.name;
+    if (source.size < HeaderSize) return name + ": not a WAD file (too short)";
+    std::uint8_t header[HeaderSize];
+    if (!source.read(0, header)) return name + ": cannot be read";
+    std::string magic(reinterpret_cast<const char*>(header), 4);
+    if (magic != "IWAD" && magic != "PWAD") return name + ": not a WAD file (no IWAD/PWAD)";
+    std::int64_t count = I32(header, 4);
+    std::int64_t at = I32(header, 8);
+    if (count < 0 || at < HeaderSize || at > source.size ||
+        count > (source.size - at) / EntrySize) {
+        return name + ": not a WAD file (its directory lies outside the file)";
+    }
+    std::vector<std::uint8_t> directory(static_cast<std::size_t>(count * EntrySize));
+    if (!directory.empty() && !source.read(at, directory)) return name + ": cannot be read";
+    std::vector<WadLump> found;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        std::size_t e = i * EntrySize;
+        std::int64_t offset = I32(directory, e);
+        std::int64_t size = I32(directory, e + 4);
+        // A marker lump (size 0) may name any offset; a lump with bytes must lie in the file.
+        if (size < 0 || (size > 0 && (offset < 0 || offset > source.size - size))) {
+            return name + ": not a WAD file (lump " + LumpName(directory, e + 8) +
+                   " lies outside the file)";
+        }
+        found.push_back({LumpName(directory, e + 8), size == 0 ? 0 : offset, size, Count()});
+    }
+    lumps_.insert(lumps_.end(), found.begin(), found.end());
+    sources_.push_back(std::move(source));
+    return std::nullopt;
+}
+
+bool WadSet::HasLump(const std::string& name) const {
+    return FindLast(name).has_value();
+}
+
+std::optional<std::size_t> WadSet::FindLast(const std::string& name) const {
+    for (std::size_t i = lumps_.size(); i-- > 0;) {
+        if (lumps_[i].name == name) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> WadSet::Read(const WadLump& lump) const {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(lump.size));
+    if (!bytes.empty() && !sources_[lump.wad].read(lump.offset, bytes)) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace talviron

@@ -1,0 +1,59 @@
+#pragma once
+
+// A WAD file of the game's maps, read by the program itself: the 12-byte
+// header, the directory of 16-byte entries, and lumps by name. Every count
+// and offset is checked against the file's size before it is used, so a
+// hostile file gives an error, never a read out of bounds.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace talviron {
+
+// Where a WAD's bytes come from: a file on disk, or memory (tests, fuzzing).
+struct WadSource {
+    std::string name;  // for messages
+    std::int64_t size = 0;
+    // Reads out.size() bytes at position; false when they cannot be read.
+    std::function<bool(std::int64_t position, std::span<std::uint8_t> out)> read;
+};
+
+// Null with the reason when the file cannot be opened.
+std::optional<WadSource> OpenWadFile(const std::string& path, std::string& error);
+WadSource WadInMemory(std::string name, std::span<const std::uint8_t> bytes);
+
+struct WadLump {
+    std::string name;  // up to 8 characters, upper case as stored
+    std::int64_t offset;
+    std::int64_t size;
+    std::size_t wad;  // which of the loaded WADs holds it
+};
+
+// The IWAD and the PWADs loaded after it: a later WAD's lump of a name
+// replaces an earlier one's, as in the game.
+class WadSet {
+  public:
+    // Reads the header and directory; on a file that is not a WAD, or whose
+    // directory reaches past its end, returns the reason and adds nothing.
+    std::optional<std::string> Add(WadSource source);
+
+    std::size_t Count() const { return sources_.size(); }
+    bool HasLump(const std::string& name) const;
+    // The last lump of that name, and the index of its directory entry.
+    std::optional<std::size_t> FindLast(const std::string& name) const;
+    const WadLump& Lump(std::size_t index) const { return lumps_[index]; }
+    std::size_t LumpCount() const { return lumps_.size(); }
+    // The lump's bytes; null when they cannot be read.
+    std::optional<std::vector<std::uint8_t>> Read(const WadLump& lump) const;
+    const std::string& NameOf(std::size_t wad) const { return sources_[wad].name; }
+
+  private:
+    std::vector<WadSource> sources_;
+    std::vector<WadLump> lumps_;  // every WAD's directory in load order
+};
+
+}  // namespace talviron

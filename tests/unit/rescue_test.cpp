@@ -1,0 +1,440 @@
+// Rescuing a stuck body: the WAD reader on hostile files, the BSP walk on
+// the real Freedoom maps against an independent test, the position answers,
+// and the rescue's writes on every real save with a body.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <string_view>
+
+#include "control/body_edits.hpp"
+#include "control/scripting.hpp"
+#include "editing/command_prompt.hpp"
+#include "savegame/map_geometry.hpp"
+#include "savegame/wad_file.hpp"
+#include "screen/memory_console.hpp"
+#include "screen/status_screen.hpp"
+#include "session/session.hpp"
+#include "support/bytes.hpp"
+#include "support/temp_dir.hpp"
+
+namespace talviron {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& b, std::size_t at, std::int32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+}
+
+// A WAD of count directory entries at dirAt, each lump of size bytes at offset.
+Bytes Wad(std::string_view magic, std::int32_t count, std::int32_t dirAt, std::int32_t offset,
+          std::int32_t size, std::size_t fileSize) {
+    Bytes b(fileSize, 0);
+    std::copy(magic.begin(), magic.end(), b.begin());
+    Put32(b, 4, count);
+    Put32(b, 8, dirAt);
+    for (std::int32_t i = 0;
+         i < count && dirAt + 16 * (i + 1) <= static_cast<std::int32_t>(fileSize); ++i) {
+        Put32(b, static_cast<std::size_t>(dirAt + 16 * i), offset);
+        Put32(b, static_cast<std::size_t>(dirAt + 16 * i + 4), size);
+        b[static_cast<std::size_t>(dirAt + 16 * i + 8)] = 'A';
+    }
+    return b;
+}
+
+TEST(WadFile, HostileHeadersAreRefusedWithTheirReason) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* error;  // a part of the message; null: accepted
+    };
+    const Case cases[] = {
+        {"empty", {}, "too short"},
+        {"no magic", Wad("JUNK", 0, 12, 0, 0, 12), "no IWAD/PWAD"},
+        {"no lumps", Wad("PWAD", 0, 12, 0, 0, 12), nullptr},
+        {"one lump", Wad("IWAD", 1, 16, 12, 4, 32), nullptr},
+        {"a marker anywhere", Wad("PWAD", 1, 12, 999999, 0, 28), nullptr},
+        {"negative count", Wad("PWAD", -1, 12, 0, 0, 28), "directory"},
+        {"huge count", Wad("PWAD", 0x7fffffff, 12, 0, 0, 28), "directory"},
+        {"directory past the end", Wad("PWAD", 2, 20, 0, 0, 40), "directory"},
+        {"directory before the header's end", Wad("PWAD", 1, 4, 0, 0, 28), "directory"},
+        {"lump past the end", Wad("PWAD", 1, 12, 20, 16, 28), "outside the file"},
+        {"lump at a negative offset", Wad("PWAD", 1, 12, -8, 4, 28), "outside the file"},
+        {"negative lump size", Wad("PWAD", 1, 12, 0, -4, 28), "outside the file"},
+        {"lump size overflowing", Wad("PWAD", 1, 12, 0x7ffffff0, 0x7fffffff, 28),
+         "outside the file"},
+    };
+    for (const Case& c : cases) {
+        WadSet wads;
+        auto error = wads.Add(WadInMemory("test.wad", c.bytes));
+        if (c.error == nullptr) {
+            EXPECT_FALSE(error) << c.what << ": " << *error;
+            EXPECT_EQ(wads.Count(), 1u) << c.what;
+        } else {
+            ASSERT_TRUE(error) << c.what;
+            EXPECT_NE(error->find(c.error), std::string::npos) << c.what << ": " << *error;
+            EXPECT_EQ(wads.Count(), 0u) << c.what;
+        }
+    }
+}
+
+TEST(WadFile, ALaterWadsLumpWins) {
+    WadSet wads;
+    ASSERT_FALSE(wads.Add(WadInMemory("a.wad", Wad("IWAD", 1, 16, 12, 4, 32))));
+    ASSERT_FALSE(wads.Add(WadInMemory("b.wad", Wad("PWAD", 1, 16, 12, 4, 32))));
+    auto found = wads.FindLast("A");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(wads.NameOf(wads.Lump(*found).wad), "b.wad");
+    EXPECT_FALSE(wads.FindLast("B"));
+}
+
+TEST(MapGeometry, BrokenLumpsAreRefused) {
+    const Bytes thing(10, 0), line(14, 0), seg(12, 0), subsector(4, 0), sector(26, 0);
+    Bytes side(30, 0);
+    Bytes badNode(28, 0);
+    badNode[24] = 5;  // a child node that is not there
+    Bytes noSide = line;
+    noSide[10] = noSide[11] = 0xff;
+    Bytes farSector = side;
+    farSector[28] = 1;
+    struct Case {
+        const char* what;
+        MapLumps lumps;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"whole", {thing, line, side, seg, subsector, {}, sector}, nullptr},
+        {"a torn thing", {Bytes(9, 0), line, side, seg, subsector, {}, sector}, "THINGS"},
+        {"no subsectors", {thing, line, side, seg, {}, {}, sector}, "no subsectors"},
+        {"no segs", {thing, line, side, {}, subsector, {}, sector}, "no seg"},
+        {"no sidedef", {thing, noSide, side, seg, subsector, {}, sector}, "sidedef"},
+        {"no sector", {thing, line, farSector, seg, subsector, {}, sector}, "sector"},
+        {"a looping node", {thing, line, side, seg, subsector, badNode, sector}, "child"},
+    };
+    for (const Case& c : cases) {
+        MapLoad load = ParseMap(c.lumps);
+        EXPECT_EQ(load.map.has_value(), c.error == nullptr) << c.what;
+        if (c.error != nullptr) {
+            EXPECT_NE(load.error.find(c.error), std::string::npos) << c.what << ": " << load.error;
+        }
+    }
+}
+
+TEST(BodyAnswers, MapUnitsAndDegrees) {
+    struct Units {
+        const char* text;
+        std::optional<std::int32_t> fixed;
+    };
+    for (const Units& u :
+         std::initializer_list<Units>{{"-192", -192 * 65536},
+                                      {"40.5", 40 * 65536 + 32768},
+                                      {"+1", 65536},
+                                      {".25", 16384},
+                                      {"32767.99998", 0x7fffffff},
+                                      {"-32768", std::numeric_limits<std::int32_t>::min()},
+                                      {"32768", std::nullopt},
+                                      {"-32768.0001", std::nullopt},
+                                      {"1e3", std::nullopt},
+                                      {"inf", std::nullopt},
+                                      {"1.2.3", std::nullopt},
+                                      {"-", std::nullopt},
+                                      {"", std::nullopt},
+                                      {"12a", std::nullopt}}) {
+        EXPECT_EQ(ParseMapUnits(u.text), u.fixed) << u.text;
+    }
+    struct Degrees {
+        const char* text;
+        std::optional<std::uint32_t> angle;
+    };
+    for (const Degrees& d : std::initializer_list<Degrees>{{"0", 0u},
+                                                           {"90", 0x40000000u},
+                                                           {"180", 0x80000000u},
+                                                           {"22.5", 0x10000000u},
+                                                           {"360", 0u},
+                                                           {"360.01", std::nullopt},
+                                                           {"-1", std::nullopt},
+                                                           {"north", std::nullopt}}) {
+        EXPECT_EQ(ParseDegrees(d.text), d.angle) << d.text;
+    }
+}
+
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string_view(ci) == "true";
+}
+
+std::int16_t S16(const Bytes& b, std::size_t at) {
+    return static_cast<std::int16_t>(b[at] | b[at + 1] << 8);
+}
+
+// Whether a point lies inside a sector's own outline, by another road
+// than the BSP: a ray to the east crosses the lines that have the sector on
+// one side only an odd number of times. (A sector drawn inside another is
+// outside the outer one: the inner outline is crossed too.)
+bool InsideOutline(const WadSet& wads, std::size_t marker, std::size_t sector, double px,
+                   double py) {
+    auto lump = [&](int k) { return *wads.Read(wads.Lump(marker + static_cast<std::size_t>(k))); };
+    Bytes lines = lump(2), sides = lump(3), vertexes = lump(4);
+    auto sectorOf = [&](std::size_t at) -> long {
+        auto sidedef = static_cast<std::uint16_t>(S16(lines, at));
+        if (sidedef == 0xffff) return -1;
+        return static_cast<std::uint16_t>(S16(sides, std::size_t{sidedef} * 30 + 28));
+    };
+    int crossings = 0;
+    for (std::size_t at = 0; at + 14 <= lines.size(); at += 14) {
+        bool front = sectorOf(at + 10) == static_cast<long>(sector);
+        bool back = sectorOf(at + 12) == static_cast<long>(sector);
+        if (front == back) continue;
+        auto v = [&](std::size_t index, int k) {
+            return static_cast<double>(S16(vertexes, index * 4 + static_cast<std::size_t>(k)));
+        };
+        std::size_t a = static_cast<std::uint16_t>(S16(lines, at));
+        std::size_t b = static_cast<std::uint16_t>(S16(lines, at + 2));
+        double x1 = v(a, 0), y1 = v(a, 2), x2 = v(b, 0), y2 = v(b, 2);
+        // A start on the sector's edge is in it: the game's walk decides
+        // which side such a point is on, and either is the map's word.
+        bool onLine = (x2 - x1) * (py - y1) == (y2 - y1) * (px - x1) && std::min(x1, x2) <= px &&
+                      px <= std::max(x1, x2) && std::min(y1, y2) <= py && py <= std::max(y1, y2);
+        if (onLine) return true;
+        // A quarter unit north, clear of the vertices on the start's row.
+        double ry = py + 0.25;
+        if ((y1 > ry) == (y2 > ry)) continue;
+        if (x1 + (ry - y1) * (x2 - x1) / (y2 - y1) > px) ++crossings;
+    }
+    return crossings % 2 == 1;
+}
+
+TEST(MapGeometry, EveryPlayerStartOfFreedoomLiesInTheSectorTheMapSays) {
+    int starts = 0;
+    for (const char* path :
+         {"/usr/share/games/doom/freedoom2.wad", "/usr/share/games/doom/freedoom1.wad"}) {
+        if (!std::filesystem::exists(path)) {
+            if (InCi()) FAIL() << path << " is missing in CI (the freedoom package)";
+            GTEST_SKIP() << path << " is not installed (the freedoom package)";
+        }
+        std::string error;
+        auto source = OpenWadFile(path, error);
+        ASSERT_TRUE(source) << error;
+        WadSet wads;
+        ASSERT_FALSE(wads.Add(std::move(*source)));
+        for (std::size_t i = 0; i < wads.LumpCount(); ++i) {
+            const std::string& name = wads.Lump(i).name;
+            bool isMap = (name.size() == 5 && name.starts_with("MAP")) ||
+                         (name.size() == 4 && name[0] == 'E' && name[2] == 'M');
+            if (!isMap) continue;
+            MapLoad load = LoadMap(wads, name);
+            ASSERT_TRUE(load.map) << path << " " << name << ": " << load.error;
+            for (int player = 0; player < 4; ++player) {
+                auto start = PlayerStart(*load.map, player);
+                if (!start) continue;
+                std::size_t bsp = SectorAt(*load.map, start->x * 65536, start->y * 65536);
+                EXPECT_TRUE(InsideOutline(wads, i, bsp, start->x, start->y))
+                    << "sector " << bsp << " of " << path << " " << name << " player " << player + 1
+                    << " at " << start->x << "," << start->y;
+                ++starts;
+            }
+        }
+    }
+    EXPECT_GT(starts, 100);
+}
+
+std::string Fixture(const std::string& name) {
+    return std::string(TALVIRON_FIXTURES) + "/" + name;
+}
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome Script(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    int status = RunScripting(arguments, out, err, PosixFileOps());
+    return {status, out.str(), err.str()};
+}
+
+// A body moved off and taken back to its start is the fresh save again,
+// byte for byte: its x, y, z, angle, momentum, floorz and ceilingz are the
+// game's own at the start, in each format's own layout.
+TEST(Rescue, MovedAndTakenBackIsTheFreshSaveAgain) {
+    const char* wad = "/usr/share/games/doom/freedoom2.wad";
+    if (!std::filesystem::exists(wad)) {
+        if (InCi()) FAIL() << wad << " is missing in CI";
+        GTEST_SKIP() << wad << " is not installed";
+    }
+    support::TempDir dir;
+    for (const char* name :
+         {"chocolate-map01-cheats.dsg", "chocolate-map20.dsg", "crispy-map01.dsg", "woof-map01.dsg",
+          "woof-map01-cheats.dsg", "dsda21-map01.dsg", "dsda21-map01-cheats.dsg"}) {
+        std::string copy = dir.File(name);
+        std::filesystem::copy_file(Fixture(name), copy);
+        Outcome moved = Script(
+            {"--set", "x=100.5", "--set", "y=-300", "--set", "z=8", "--set", "angle=45", copy});
+        ASSERT_EQ(moved.status, 0) << name << ": " << moved.err;
+        EXPECT_NE(moved.out.find("-> x 100.5, y -300, z 8, angle 45\n"), std::string::npos)
+            << moved.out;
+        EXPECT_NE(support::ReadFile(copy), support::ReadFile(Fixture(name))) << name;
+        Outcome back = Script({"--wad", wad, "--set", "position=start", copy});
+        ASSERT_EQ(back.status, 0) << name << ": " << back.err;
+        EXPECT_EQ(support::ReadFile(copy), support::ReadFile(Fixture(name))) << name;
+    }
+}
+
+TEST(Rescue, RefusalsWriteNothing) {
+    support::TempDir dir;
+    std::string save = dir.File("woof.dsg");
+    std::filesystem::copy_file(Fixture("woof-map01.dsg"), save);
+    std::string notWad = dir.File("not.wad");
+    support::WriteFile(notWad, support::Image(100, 7));
+    // WADs of one lump: a map's marker without its lumps, and no map at all
+    // (an IWAD without MAP01 is not DOOM II's: its first map is E1M1).
+    std::string markerOnly = dir.File("marker.wad");
+    std::string mapless = dir.File("mapless.wad");
+    Bytes wad = Wad("IWAD", 1, 16, 12, 4, 32);
+    std::copy_n("MAP01", 5, wad.begin() + 24);
+    support::WriteFile(markerOnly, wad);
+    std::copy_n("PLAYPAL", 7, wad.begin() + 24);
+    support::WriteFile(mapless, wad);
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--set", "health=50", "--set", "x=32768", save}, "map units"},
+        {{"--set", "angle=400", save}, "degrees"},
+        {{"--set", "position=here", save}, "start"},
+        {{"--wad", notWad, "--set", "health=50", "--set", "position=start", save}, "not a WAD"},
+        {{"--wad", dir.File("missing.wad"), "--set", "position=start", save}, "cannot open"},
+        {{"--wad", markerOnly, "--set", "position=start", save}, "MAP01 in"},
+        {{"--wad", mapless, "--set", "position=start", save}, "no map E1M1"},
+    };
+    for (const Case& c : cases) {
+        Outcome run = Script(c.arguments);
+        EXPECT_EQ(run.status, 1) << c.error;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(support::ReadFile(save), support::ReadFile(Fixture("woof-map01.dsg"))) << c.error;
+    }
+}
+
+}  // namespace
+}  // namespace talviron
+
+namespace talviron {
+namespace {
+
+// The position beside the player's rows, right of everything else there.
+TEST(StatusScreen, ShowsWhereTheBodyStands) {
+    struct Case {
+        const char* fixture;
+        const char* rows[4];
+    };
+    const Case cases[] = {
+        {"chocolate-map20.dsg", {"X: 64", "Y: -416", "Z: -16", "Angle: 90"}},
+        {"crispy-map01-cheats.dsg", {"X: -192.0027", "Y: -160.5907", "Z: 0", "Angle: 0"}},
+        {"dsda2-map01-cheats.dsg", {"X: -192", "Y: -160", "Z: 0", "Angle: 358.2422"}},
+    };
+    for (const Case& c : cases) {
+        SaveFile file(Fixture(c.fixture), PosixFileOps(), OpenMode::ReadOnly);
+        Session session{.save = {.file = file}, .fileName = c.fixture};
+        StartSession(session);
+        MemoryConsole console;
+        DrawStatusScreen(console, session);
+        for (int i = 0; i < 4; ++i) {
+            std::string row = console.RowText(10 + i);
+            std::string label = c.rows[i];
+            // Every colon at column 53, the values from 55, as the header's.
+            std::size_t colon = label.find(':');
+            row.erase(row.find_last_not_of(' ') + 1);
+            EXPECT_EQ(row.substr(53 - colon), label) << c.fixture << " row " << 10 + i;
+            // Nothing else moved: the player's rows end before column 44.
+            EXPECT_EQ(row.substr(40, 53 - colon - 40).find_first_not_of(' '), std::string::npos)
+                << c.fixture << " row " << 10 + i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace talviron
+
+namespace talviron {
+namespace {
+
+// The fuzz corpus's room: a square split at x = 0 by one node, sector 0 to
+// the west (floor 0), sector 1 to the east (floor 24); starts of players 1
+// and 2 one in each.
+TEST(MapGeometry, TheWalkTakesTheNodesSide) {
+    std::string path = std::string(TALVIRON_FIXTURES) +
+                       "/../fuzz/corpus/wad/897502421aa30dbe534972ff94a948ff886378d1";
+    std::string error;
+    auto source = OpenWadFile(path, error);
+    ASSERT_TRUE(source) << error;
+    WadSet wads;
+    ASSERT_FALSE(wads.Add(std::move(*source)));
+    EXPECT_EQ(MapLumpName(wads, 1, 1), "MAP01");
+    MapLoad load = LoadMap(wads, "MAP01");
+    ASSERT_TRUE(load.map) << load.error;
+    struct Point {
+        int x, y;
+        std::size_t sector;
+    };
+    for (Point p :
+         {Point{-32, 0, 0}, Point{32, 0, 1}, Point{-1, 63, 0}, Point{1, -63, 1}, Point{0, 0, 0}}) {
+        EXPECT_EQ(SectorAt(*load.map, p.x * 65536, p.y * 65536), p.sector) << p.x << "," << p.y;
+    }
+    auto second = PlayerStart(*load.map, 1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(StartAngle(*second), 0x80000000u);
+    EXPECT_EQ(load.map->floors[1], 24);
+    EXPECT_FALSE(PlayerStart(*load.map, 2));
+}
+
+}  // namespace
+}  // namespace talviron
+
+namespace talviron {
+namespace {
+
+// R at the prompt asks first: N leaves the file alone, Y moves the body to
+// its start, found through the WAD list the save names.
+TEST(RescuePrompt, AsksThenMovesTheBodyToItsStart) {
+    if (!std::filesystem::exists("/usr/share/games/doom/freedoom2.wad")) {
+        if (InCi()) FAIL() << "freedoom2.wad is missing in CI";
+        GTEST_SKIP() << "freedoom2.wad is not installed";
+    }
+    support::TempDir dir;
+    std::string path = dir.File("woof.dsg");
+    std::filesystem::copy_file(Fixture("woof-map01.dsg"), path);
+    ASSERT_EQ(Script({"--set", "x=100", "--set", "angle=90", path}).status, 0);
+    const support::Image moved = support::ReadFile(path);
+    struct Case {
+        int answer;
+        bool atStart;
+    };
+    for (Case c : {Case{'n', false}, Case{'Y', true}}) {
+        SaveFile file(path);
+        Session session{.save = {.file = file}, .fileName = path};
+        StartSession(session);
+        MemoryConsole console;
+        console.PushKey({'r', 0});
+        console.PushKey({c.answer, 0});
+        EXPECT_EQ(CommandPrompt(console, session), CommandOutcome::Continue);
+        file.Flush();
+        if (c.atStart) {
+            EXPECT_EQ(support::ReadFile(path), support::ReadFile(Fixture("woof-map01.dsg")));
+            EXPECT_EQ(session.notice, "Moved to the start of MAP01.");
+        } else {
+            EXPECT_EQ(support::ReadFile(path), moved);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace talviron
