@@ -104,6 +104,8 @@ TEST(MapGeometry, BrokenLumpsAreRefused) {
     noSide[10] = noSide[11] = 0xff;
     Bytes farSector = side;
     farSector[28] = 1;
+    // Named, as the lumps are spans: a temporary would be gone before use.
+    Bytes tornThing(9, 0);
     struct Case {
         const char* what;
         MapLumps lumps;
@@ -111,7 +113,7 @@ TEST(MapGeometry, BrokenLumpsAreRefused) {
     };
     const Case cases[] = {
         {"whole", {thing, line, side, seg, subsector, {}, sector}, nullptr},
-        {"a torn thing", {Bytes(9, 0), line, side, seg, subsector, {}, sector}, "THINGS"},
+        {"a torn thing", {tornThing, line, side, seg, subsector, {}, sector}, "THINGS"},
         {"no subsectors", {thing, line, side, seg, {}, {}, sector}, "no subsectors"},
         {"no segs", {thing, line, side, {}, subsector, {}, sector}, "no seg"},
         {"no sidedef", {thing, noSide, side, seg, subsector, {}, sector}, "sidedef"},
