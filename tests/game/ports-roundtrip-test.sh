@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # TALVIRON's edits against every engine's own load and re-save.  For each
-# mode below, copies of the committed fixtures are edited by the real
-# talviron - through the full screen in tmux (C on the health row, 150; M)
-# and through the scripting options (--set ..., --max) - then each edited
-# file is loaded by the engine that made the fixture (with the same
+# mode below, the engine makes two saves now (a fresh game, and one after
+# the cheats; --fixtures takes the committed fixtures instead), copies are
+# edited by the real talviron - through the full screen in tmux (C on the
+# health row, 150; M) and through the scripting options (--set ..., --max) -
+# then each edited file is loaded by the engine that made it (with the same
 # -complevel) and saved again, and tests/game/savewalk.py (an independent
-# reader) reads all three files: the fixture, talviron's copy, the re-save.
+# reader) reads all three files: the save, talviron's copy, the re-save.
 #
 #   chocolate  Chocolate Doom, the DOOM 1.9 format (the reference: this one
 #              must pass for the checks themselves to be right)
@@ -43,12 +44,15 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/game-lib.sh"
 FIXTURES=$here/../fixtures
 SAVEWALK=$here/savewalk.py
+CHEATS="iddqd idkfa idbeholdr idbeholda idbeholdl"
 
-only="" reference=0
+only="" reference=0 fixtures=0
 while [ $# -gt 0 ]; do
     case $1 in
         --only) only=$2; shift 2 ;;
         --reference) reference=1; shift ;;
+        # Edit the committed fixtures instead of saves each engine makes now.
+        --fixtures) fixtures=1; shift ;;
         *) break ;;
     esac
 done
@@ -377,14 +381,27 @@ reference_edit() {
 
 declare -A SRC=()   # MODE:EDIT -> the fixture it was made from
 for m in "${selected[@]}"; do
-    read -r mode engine fresh cheats _ <<<"$m"
-    echo "== $mode: editing copies of $fresh.dsg and $cheats.dsg$([ $reference = 0 ] || echo " (by savewalk.py: --reference)")"
+    read -r mode engine fresh cheats args <<<"$m"
     mkdir -p "$WORK/$mode"
     d=$WORK/$mode
-    SRC[$mode:screen-health]=$FIXTURES/$cheats.dsg
-    SRC[$mode:screen-M]=$FIXTURES/$fresh.dsg
-    SRC[$mode:set]=$FIXTURES/$cheats.dsg
-    SRC[$mode:max]=$FIXTURES/$cheats.dsg
+    freshFile=$FIXTURES/$fresh.dsg cheatsFile=$FIXTURES/$cheats.dsg
+    if [ $fixtures = 0 ]; then
+        # Saves the engine makes now, a fresh game and one after the cheats,
+        # as a player's would be: the fixtures only stand in with --fixtures.
+        game_use "$engine"
+        freshFile=$d/made-fresh.dsg cheatsFile=$d/made-cheats.dsg
+        # shellcheck disable=SC2086
+        GAME_CHEATS="" game_new_save "$GAME_IWAD2" "$freshFile" "TALVIRON" -warp 1 $args ||
+            fail "$engine made no fresh save"
+        # shellcheck disable=SC2086
+        GAME_CHEATS=$CHEATS game_new_save "$GAME_IWAD2" "$cheatsFile" "TALVIRON" -warp 1 $args ||
+            fail "$engine made no save after the cheats"
+    fi
+    echo "== $mode: editing copies of $(basename "$freshFile") and $(basename "$cheatsFile")$([ $reference = 0 ] || echo " (by savewalk.py: --reference)")"
+    SRC[$mode:screen-health]=$cheatsFile
+    SRC[$mode:screen-M]=$freshFile
+    SRC[$mode:set]=$cheatsFile
+    SRC[$mode:max]=$cheatsFile
     if [ $reference = 1 ]; then
         for e in "${EDITS[@]}"; do reference_edit "$e" "${SRC[$mode:$e]}" "$d/$e.dsg"; done
         continue
