@@ -535,3 +535,46 @@ game_edit_sticks() {
     fi
     return $rc
 }
+
+# game_lift_save IWAD OUTFILE DESCRIPTION SECTOR FLOOR [ENGINE ARGS, e.g. -warp 7]
+# A new game in which the player, at the start, presses "use" (space, held
+# past Chocolate's screen melt: a key pressed and released between two tics
+# is not seen), then saves until the save holds FLOOR (map units) as the
+# floor of SECTOR: what a switch in front of the start moves (Freedoom 2
+# MAP07: the start's pit, sector 55, rises from -128 to 0).  The moving
+# takes game time, so the game is saved into slot 0, 1, ... each after
+# GAME_LIFT_GAP seconds, at most GAME_LIFT_TRIES times; the first save
+# that has it goes to OUTFILE.  Fails if none has it.
+GAME_LIFT_GAP=${GAME_LIFT_GAP:-2}
+GAME_LIFT_TRIES=${GAME_LIFT_TRIES:-4}
+game_lift_save() {
+    local iwad=$1 out=$2 desc=$3 sector=$4 floor=$5 save rc=1 slot name got=""
+    shift 5
+    save=$(mktemp -d "$GAME_WORK/save.XXXXXX")
+    game_launch "$iwad" "$save" -skill "${GAME_SKILL:-3}" "$@" || return 1
+    if ! game_wait_window; then
+        game_stop || true
+        game_err "engine did not come up:"; game_errors >&2
+        return 1
+    fi
+    sleep "$GAME_KEY_SETTLE"
+    if _game_window; then
+        DISPLAY=$GAME_DISPLAY xdotool keydown --window "$GAME_WIN" space
+        sleep 1.5
+        DISPLAY=$GAME_DISPLAY xdotool keyup --window "$GAME_WIN" space
+        for ((slot = 0; slot < GAME_LIFT_TRIES; slot++)); do
+            sleep "$GAME_LIFT_GAP"
+            name=$(game_save_name "$slot")
+            { game_save_slot "$slot" "$desc" && game_wait_file "$save/$name"; } || break
+            got=$(python3 "$GAME_LIB_DIR/savewalk.py" "$save/$name" --sector "$sector") || break
+            if [ "${got%% *}" = "$floor" ]; then rc=0; break; fi
+        done
+    fi
+    game_stop || true
+    if [ $rc -ne 0 ]; then
+        game_err "$GAME_ENGINE: no save with floor $floor in sector $sector (last: ${got:-none}):"
+        game_errors >&2
+        return 1
+    fi
+    cp "$save/$name" "$out"
+}

@@ -75,6 +75,9 @@ for m in "${MODES[@]}"; do
     timing "$mode" new-cheats $(($(ms) - t))
     if [ "$mode" = chocolate ]; then
         game_new_save "$GAME_IWAD2" "$outdir/chocolate-map20.dsg" "TALVIRON MAP20" -warp 20
+        # A floor moved since the map's start: the pit of MAP07's start
+        # (sector 55) raised by the switch in front from -128 to 0.
+        game_lift_save "$GAME_IWAD2" "$outdir/chocolate-map07-lift.dsg" "TALVIRON MAP07" 55 0 -warp 7
     fi
     if [ $check = 1 ]; then
         t=$(ms)

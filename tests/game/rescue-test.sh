@@ -5,7 +5,20 @@
 # re-save has it where it was put.  The same file rescued with
 # --set position=start, loaded and held forward, has the body moved away
 # from the start and alive.  Chocolate Doom and Woof!, Freedoom 2 MAP01,
-# MAP02 and MAP03.  No lift: none moved between the start and the save.
+# MAP02, MAP03 and MAP07.
+#
+# MAP07 has a floor that moves between the map's start and the save: the
+# player starts in a pit (sector 55, floor -128 in the WAD) and the switch
+# right in front raises it to 0; the save is made after it rose
+# (game_lift_save).  The rescue must put the body on the floor as the save
+# has it, 0, not the WAD's -128: talviron's z and floorz, read back by
+# savewalk.py, are 0.  Woof! keeps the body's floorz from the save, so there
+# the WAD's height would leave the body under the risen floor, stuck: the
+# rescued file with z and floorz set to -128 (what a rescue by the WAD would
+# write) is loaded and held forward too, and must stay where it is, while
+# talviron's walks away.  (Chocolate Doom takes floorz from the sector when
+# it loads a save and lifts a body below it: there only talviron's own
+# writes show the save's height was taken.)
 #
 # Usage: rescue-test.sh PATH-OF-TALVIRON
 # Exit status: 0 pass, 1 fail, 77 skip (the game, Xvfb, xdotool or the
@@ -68,10 +81,16 @@ walk_resave() {
 
 for engine in ${RESCUE_ENGINES:-chocolate woof}; do
     game_use "$engine"
-    for map in 1 2 3; do
+    for map in 1 2 3 7; do
         name=$engine-map0$map
         fresh=$WORK/$name.dsg stuck=$WORK/$name-stuck.dsg rescued=$WORK/$name-rescued.dsg
-        game_new_save "$GAME_IWAD2" "$fresh" "RESCUE" -warp "$map" || { fail "$name: no fresh save"; continue; }
+        if [ "$map" = 7 ]; then
+            game_lift_save "$GAME_IWAD2" "$fresh" "RESCUE" 55 0 -warp 7 || { fail "$name: no save with the pit risen"; continue; }
+            read -r wadfloor _ < <(python3 "$here/wallpoint.py" "$GAME_IWAD2" MAP07 sector 55)
+            [ "$wadfloor" = -128 ] || { fail "$name: the WAD's floor of sector 55 is $wadfloor, not -128"; continue; }
+        else
+            game_new_save "$GAME_IWAD2" "$fresh" "RESCUE" -warp "$map" || { fail "$name: no fresh save"; continue; }
+        fi
         read -r sx sy < <(position "$fresh")
         # Woof! (MBF) lets a body walk out of a wall: its stuck body is in a
         # closed door instead.
@@ -102,12 +121,30 @@ for engine in ${RESCUE_ENGINES:-chocolate woof}; do
         "$talviron" --set position=start "$rescued" >/dev/null || { fail "$name: --set position=start"; continue; }
         read -r rx ry < <(position "$rescued")
         [ "$rx $ry" = "$sx $sy" ] || fail "$name: rescued to ($rx, $ry), not the start ($sx, $sy)"
+        lift=""
+        if [ "$map" = 7 ]; then
+            # x y z floorz of the rescued body: on the risen floor.
+            read -r _ _ rz rf < <(python3 "$here/savewalk.py" "$rescued" --body)
+            [ "$rz $rf" = "0 0" ] || fail "$name: rescued z $rz, floorz $rf: not the save's floor 0 (the WAD's: $wadfloor)"
+            lift="; on the risen floor z $rz (WAD $wadfloor)"
+            if [ "$engine" = woof ]; then
+                python3 "$here/savewalk.py" "$rescued" --set-body "$WORK/$name-wad-floor.dsg" \
+                    "z=$wadfloor" "floorz=$wadfloor"
+                if walk_resave "$WORK/$name-wad-floor.dsg" "$WORK/$name-wad-floor-walked.dsg"; then
+                    read -r cx cy cz _ < <(python3 "$here/savewalk.py" "$WORK/$name-wad-floor-walked.dsg" --body)
+                    [ "$cx $cy" = "$sx $sy" ] || fail "$name: at the WAD's floor $wadfloor the body walked to ($cx, $cy): the height did not matter"
+                    lift="$lift; at the WAD's floor stays ($cx, $cy) z $cz"
+                else
+                    fail "$name: the body at the WAD's floor not re-saved"
+                fi
+            fi
+        fi
         walk_resave "$rescued" "$WORK/$name-rescued-walked.dsg" || { fail "$name: rescued save not re-saved"; continue; }
         read -r bx by < <(position "$WORK/$name-rescued-walked.dsg")
         h=$(health "$WORK/$name-rescued-walked.dsg")
         if [ "$bx $by" = "$sx $sy" ]; then fail "$name: rescued body did not move from the start ($sx, $sy)"; fi
         case $h in ''|-*|0|0\ *) fail "$name: rescued player not alive (health $h)" ;; esac
-        echo "$name: start ($sx, $sy); in the wall ($px, $py) stays ($ax, $ay); rescued walks to ($bx, $by), health $h"
+        echo "$name: start ($sx, $sy); in the wall ($px, $py) stays ($ax, $ay); rescued walks to ($bx, $by), health $h$lift"
     done
 done
 [ $failures -eq 0 ] || exit 1

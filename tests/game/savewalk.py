@@ -28,6 +28,15 @@ type 0 and player == N (the last such object wins, as in the engines: a
                                     a copy with the named fields (as
                                     --fields names them) set, all their
                                     bytes: an edit made without talviron
+  savewalk.py FILE --sector N       print "FLOOR CEILING" of sector N as the
+                                    save holds it (map units; vanilla and
+                                    Woof!), from the sector records right
+                                    after the player records
+  savewalk.py FILE --body           print "X Y Z FLOORZ" of player 1's body
+                                    (map units)
+  savewalk.py FILE --set-body OUT NAME=UNITS...
+                                    a copy with player 1's body fields
+                                    (x, y, z, floorz) set, in map units
   savewalk.py FILE --changed-from ORIG
                                     the bytes FILE changed, by ORIG's
                                     layout: "FIELD OFFSET" per field touched,
@@ -80,11 +89,11 @@ REC = {
 # any padding), the class byte, whether the object is 4-aligned, and the
 # width of the player field.
 MOBJ = {
-    'vanilla': dict(x=12, y=16, z=20, angle=32, radius=64, type=88,
+    'vanilla': dict(x=12, y=16, z=20, angle=32, floorz=56, radius=64, type=88,
                     flags=104, health=108, player=132, pw=4, cls=1, align=True),
     'dsda': dict(x=48, y=52, z=56, angle=80, radius=132, type=156,
                  flags=184, health=196, player=224, pw=8, cls=0, align=False),
-    'woof': dict(x=24, y=28, z=32, angle=44, radius=80, type=104,
+    'woof': dict(x=24, y=28, z=32, angle=44, floorz=68, radius=80, type=104,
                  flags=120, health=132, player=156, pw=4, cls=1, align=True),
 }
 # Bytes of game options (G_WriteOptions) per family and complevel byte.
@@ -277,6 +286,8 @@ def body_fields(d, fam, o):
     f = {}
     for k in ('x', 'y', 'z', 'angle', 'radius', 'type', 'flags', 'health'):
         f[k] = (o + m[k], s32(d, o + m[k]) if k != 'angle' and k != 'flags' else u32(d, o + m[k]))
+    if 'floorz' in m:
+        f['floorz'] = (o + m['floorz'], s32(d, o + m['floorz']))
     f['player'] = (o + m['player'], u32(d, o + m['player']))
     return f
 
@@ -439,6 +450,31 @@ def main(argv):
             print('size', len(o_d), len(d))
         return 0
     d, info, players = walk(path)
+    if '--sector' in argv:
+        n = int(arg_after(argv, '--sector'))
+        # Vanilla: 14-byte records, floor and ceiling as 16-bit map units;
+        # Woof!: 18-byte records, floor and ceiling as 32-bit fixed point.
+        size, fixed = {'vanilla': (14, False), 'woof': (18, True)}[info['family']]
+        at = align4(info['records_end']) + size * n
+        if at + size > info['end_marker']:
+            raise Bad('sector %d past the end marker' % n)
+        if fixed:
+            print('%g %g' % (s32(d, at) / 65536.0, s32(d, at + 4) / 65536.0))
+        else:
+            print('%d %d' % struct.unpack_from('<hh', d, at))
+        return 0
+    if '--body' in argv:
+        b = players[0]['body']
+        print(' '.join('%g' % (b[k][1] / 65536.0) for k in ('x', 'y', 'z', 'floorz')))
+        return 0
+    if '--set-body' in argv:
+        i = argv.index('--set-body')
+        b = bytearray(d)
+        for a in argv[i + 2:]:
+            name, v = a.split('=')
+            struct.pack_into('<i', b, players[0]['body'][name][0], int(round(float(v) * 65536)))
+        open(argv[i + 1], 'wb').write(b)
+        return 0
     if '--get-health' in argv:
         p = players[0]
         print(p['fields']['health'][1], p['body']['health'][1])

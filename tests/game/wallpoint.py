@@ -6,12 +6,14 @@ line into a closed door (a sector whose ceiling is at its floor), for the
 ports that let a body walk out of a one-sided wall (Boom's and MBF's
 unsticking) but not through a closed door.  A body centred there
 overlaps the wall, which the game never lets it leave: the rescue test's
-stuck body.  Reads the WAD itself, not through talviron."""
+stuck body.  Reads the WAD itself, not through talviron.
+
+wallpoint.py WAD MAP sector N: "FLOOR CEILING" of sector N as the WAD has
+it (map units), to compare with what a save holds after a lift moved."""
 import struct
 import sys
 
-wad, name, px, py = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4])
-door = sys.argv[5:] == ["door"]
+wad, name = sys.argv[1], sys.argv[2]
 data = open(wad, "rb").read()
 count, at = struct.unpack_from("<ii", data, 4)
 entries = [struct.unpack_from("<ii8s", data, at + 16 * i) for i in range(count)]
@@ -19,6 +21,11 @@ names = [e[2].rstrip(b"\0").decode() for e in entries]
 m = max(i for i, n in enumerate(names) if n == name)
 lump = lambda k: data[entries[m + k][0]:entries[m + k][0] + entries[m + k][1]]
 lines, sides, vertexes, sectors = lump(2), lump(3), lump(4), lump(8)
+if sys.argv[3] == "sector":
+    print("%d %d" % struct.unpack_from("<hh", sectors, 26 * int(sys.argv[4])))
+    sys.exit(0)
+px, py = float(sys.argv[3]), float(sys.argv[4])
+door = sys.argv[5:] == ["door"]
 
 
 def closed(side):

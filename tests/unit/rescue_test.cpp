@@ -289,6 +289,59 @@ TEST(Rescue, MovedAndTakenBackIsTheFreshSaveAgain) {
     }
 }
 
+// A save made after a floor moved: Freedoom 2 MAP07, whose start is in a
+// pit (sector 55, floor -128 in the WAD) that the switch in front raises to
+// 0; the save was made after it rose.  The rescue puts the body on the
+// floor the save's record of sector 55 holds, not on the WAD's: 0 in the
+// real save, 40 when that record is made to say 40.
+TEST(Rescue, TheBodyGoesOnTheSavesFloorNotTheWads) {
+    const char* wad = "/usr/share/games/doom/freedoom2.wad";
+    if (!std::filesystem::exists(wad)) {
+        if (InCi()) FAIL() << wad << " is missing in CI";
+        GTEST_SKIP() << wad << " is not installed";
+    }
+    const support::Image lift = support::ReadFile(Fixture("chocolate-map07-lift.dsg"));
+    // Vanilla: 50 header bytes, the player record at 52 (280 bytes), then
+    // 14-byte sector records, floor and ceiling first, in map units.
+    const std::int64_t sector55 = 52 + 280 + 55 * 14;
+    ASSERT_EQ(support::GetLE(lift, sector55, 2), 0u);
+    ASSERT_EQ(support::GetLE(lift, sector55 + 2, 2), 256u);
+    // The body: x 224, y -672 at the start, floorz 44 bytes after x.
+    std::int64_t x = -1;
+    for (std::int64_t at = 0; at + 8 <= static_cast<std::int64_t>(lift.size()); at += 4) {
+        if (support::GetLE(lift, at, 4) == 224u << 16 &&
+            support::GetLE(lift, at + 4, 4) == static_cast<std::uint32_t>(-672 * 65536)) {
+            x = at;
+        }
+    }
+    ASSERT_GE(x, 0);
+    ASSERT_EQ(support::GetLE(lift, x + 8, 4), 0u);   // z
+    ASSERT_EQ(support::GetLE(lift, x + 44, 4), 0u);  // floorz
+    struct Case {
+        int floor;  // the save's floor of sector 55
+        const char* moved;
+    };
+    support::TempDir dir;
+    for (Case c : {Case{0, "-> x 224, y -672, z 0, angle 90\n"},
+                   Case{40, "-> x 224, y -672, z 40, angle 90\n"}}) {
+        support::Image image = lift;
+        support::PutLE(image, sector55, 2, static_cast<std::uint32_t>(c.floor));
+        std::string path = dir.File("lift" + std::to_string(c.floor) + ".dsg");
+        support::WriteFile(path, image);
+        ASSERT_EQ(Script({"--set", "x=368", "--set", "y=-832", "--set", "z=8", path}).status, 0);
+        Outcome back = Script({"--wad", wad, "--set", "position=start", path});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_NE(back.out.find(c.moved), std::string::npos) << back.out;
+        support::Image after = support::ReadFile(path);
+        EXPECT_EQ(support::GetLE(after, x + 8, 4), static_cast<std::uint32_t>(c.floor * 65536));
+        EXPECT_EQ(support::GetLE(after, x + 44, 4), static_cast<std::uint32_t>(c.floor * 65536));
+        // Taken back to where the game had it: the real save, byte for byte.
+        if (c.floor == 0) {
+            EXPECT_EQ(after, lift);
+        }
+    }
+}
+
 TEST(Rescue, RefusalsWriteNothing) {
     support::TempDir dir;
     std::string save = dir.File("woof.dsg");
