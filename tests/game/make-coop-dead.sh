@@ -54,9 +54,10 @@ EOF
 game_net_save "$GAME_IWAD1" "$work/base.dsg" "TALVIRON COOP" -warp 1 1 ||
     { echo "FAIL: no netgame save"; exit 1; }
 cp "$work/base.dsg" "$work/staged.dsg"
-"$talviron" --set health=1 --player 2 "$work/staged.dsg" &&
-    "$talviron" --set "x=$X" --set "y=$Y" --player 2 "$work/staged.dsg" ||
-    { echo "FAIL: talviron could not stage player 2"; exit 1; }
+if ! "$talviron" --set health=1 --player 2 "$work/staged.dsg" ||
+    ! "$talviron" --set "x=$X" --set "y=$Y" --player 2 "$work/staged.dsg"; then
+    echo "FAIL: talviron could not stage player 2"; exit 1
+fi
 
 s1=$(mktemp -d "$GAME_WORK/save.XXXXXX")
 s2=$(mktemp -d "$GAME_WORK/save.XXXXXX")
@@ -81,9 +82,9 @@ GAME_PEER_PID=$cpid GAME_PEER_WRAP_PID=$GAME_WRAP_PID
 # last saved, so always slot 1, emptied first).  F2 before the level is up
 # is ignored (the typed keys then go to the game), so ask up to five times.
 save_to() {
-    local try r=3
+    local _try r=3
     rm -f "$s1/doomsav1.dsg" "$s2/doomsav1.dsg"
-    for try in 1 2 3 4 5; do
+    for _try in 1 2 3 4 5; do
         r=0
         game_save_slot "$1" "TALVIRON DEAD" && GAME_T_SAVE=4 game_wait_file "$s1/doomsav1.dsg" || r=$?
         [ $r = 3 ] || break
