@@ -292,7 +292,10 @@ class Checker {
         std::int64_t healthAt = body + rule->health;
         std::int64_t recordAt = 0;
         auto record = Value(FieldId::Health, ref, &recordAt);
-        if (record && healthAt + 4 <= size_ && I32(b_, healthAt) != *record) {
+        // A dead player: the game clamps the record's health at 0 and
+        // leaves the body's below it (P_DamageMobj), so that pair is sound.
+        bool dead = record && *record == 0 && healthAt + 4 <= size_ && I32(b_, healthAt) < 0;
+        if (record && healthAt + 4 <= size_ && I32(b_, healthAt) != *record && !dead) {
             Add(healthAt, "health-apart",
                 who + "'s health is " + std::to_string(*record) + " in the record (at " +
                     std::to_string(recordAt) + ") but " + std::to_string(I32(b_, healthAt)) +

@@ -116,6 +116,39 @@ TEST(Formats, DeadPlayersNegativeHealthIsShownAndReplacedWhole) {
     EXPECT_EQ(support::GetLE(after, 52 + 32, 4), 150u);
 }
 
+// A dead player as the game itself leaves one (tests/fixtures/README.md): in
+// these co-op saves player 2 died on nukage, and the game clamped the
+// record's health at 0 (at 364) but kept the body's below it (at 41836).
+// A new health replaces all four bytes of both; nothing else changes.
+TEST(Formats, TheGamesDeadCoopPlayerIsShownAndGivenHealthWhole) {
+    const struct {
+        const char* fixture;
+        std::uint32_t body;
+        const char* shown;
+    } cases[] = {{"chocolate-coop-dead.dsg", 0xFFFFFFFCu, "\nHealth: 0 (body -4)\n"},
+                 {"crispy-coop-dead.dsg", 0xFFFFFFF9u, "\nHealth: 0 (body -7)\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        support::TempDir dir;
+        Image before = Fixture(c.fixture);
+        ASSERT_EQ(support::GetLE(before, 332 + 32, 4), 0u);
+        ASSERT_EQ(support::GetLE(before, 41836, 4), c.body);
+        std::string path = Copy(dir, before);
+        ScriptRun two = Script({"--print", "--player", "2", path});
+        EXPECT_EQ(two.status, 0) << two.err;
+        EXPECT_NE(two.out.find(c.shown), std::string::npos) << two.out;
+        ScriptRun one = Script({"--print", "--player", "1", path});
+        EXPECT_NE(one.out.find("\nHealth: 100\n"), std::string::npos) << one.out;
+
+        ScriptRun set = Script({"--set", "health=150", "--player", "2", path});
+        EXPECT_EQ(set.status, 0) << set.err;
+        Image want = before;
+        support::PutLE(want, 332 + 32, 4, 150);
+        support::PutLE(want, 41836, 4, 150);
+        EXPECT_TRUE(support::ReadFile(path) == want) << "bytes other than 364 and 41836 changed";
+    }
+}
+
 // Saves the program cannot prove its edits in are shown, and no option
 // writes to them.
 TEST(Formats, UnprovenFormatsAreShownReadOnly) {
