@@ -124,8 +124,9 @@ struct MemoryFile {
     const Layout* layout = &ClassicLayout;
     Anchors anchors;
     bool readOnly = false;
-    std::vector<std::int64_t> bodyHealths;
-    SaveFile* file = nullptr;  // for the vanilla layouts' anchors, which read nothing
+    std::vector<std::int64_t> bodyFields;  // each body field's place: four bytes
+    std::vector<std::uint8_t> original;    // the bytes when the session began
+    SaveFile* file = nullptr;              // for the vanilla layouts' anchors, which read nothing
     std::optional<std::string> violation;
     std::size_t writes = 0;
 };
@@ -154,12 +155,41 @@ std::int64_t PositionOf(const Field& field, const Layout& layout, const Anchors&
 }
 
 // Null when the write is one whole field of the layout (a record field of
-// any of the four records, or a player body's health), with a value the
+// any of the four records, or a field of a player's body), with a value the
 // program may write there.
 Problem CheckWrite(const Layout& layout, const Anchors& anchors,
-                   const std::vector<std::int64_t>& bodyHealths, off_t position,
+                   const std::vector<std::int64_t>& bodyFields,
+                   std::span<const std::uint8_t> original, off_t position,
                    std::span<const std::uint8_t> data) {
     const std::size_t n = data.size();
+    // U writes back what a command replaced, neighbouring fields as one run:
+    // every byte of it must be a byte of a field the editor writes.
+    auto editable = [&](std::int64_t at) {
+        for (std::int64_t field : bodyFields) {
+            if (at >= field && at < field + 4) return true;
+        }
+        for (std::span<const Field> fields : {layout.headerFields, layout.playerFields})
+            for (const Field& field : fields) {
+                if (field.scope != Scope::Player && field.id != FieldId::Skill) continue;
+                const int bytes =
+                    field.width == 3 && field.kind != FieldKind::Bits ? 4 : field.width;
+                for (int slot = 0; slot < (field.scope == Scope::Player ? MaxPlayers : 1); ++slot) {
+                    std::int64_t start = PositionOf(field, layout, anchors, slot);
+                    if (at >= start && at < start + bytes) return true;
+                }
+            }
+        return false;
+    };
+    bool allEditable = n > 0;
+    for (std::size_t i = 0; i < n && allEditable; ++i) {
+        allEditable = editable(position + static_cast<std::int64_t>(i));
+    }
+    // What a run of fields held when the session began: U putting it back.
+    bool restores = position >= 0 && static_cast<std::size_t>(position) + n <= original.size() &&
+                    std::equal(data.begin(), data.end(), original.begin() + position);
+    const bool undoRun = allEditable && restores;
+    if (undoRun) return std::nullopt;
+    Problem mismatch;  // a write at a field's place, of another size
     auto wholeSlot = [&](const Field& field) {
         return n == static_cast<std::size_t>(field.width) ||
                (field.width == 3 && field.kind != FieldKind::Bits && n == 4);
@@ -169,8 +199,12 @@ Problem CheckWrite(const Layout& layout, const Anchors& anchors,
             for (int slot = 0; slot < (field.scope == Scope::Player ? MaxPlayers : 1); ++slot) {
                 if (position != PositionOf(field, layout, anchors, slot)) continue;
                 if (!wholeSlot(field)) {
-                    return std::to_string(n) + "-byte write at " + std::to_string(position) +
-                           " on a field of width " + std::to_string(field.width);
+                    if (!mismatch) {
+                        mismatch = std::to_string(n) + "-byte write at " +
+                                   std::to_string(position) + " on a field of width " +
+                                   std::to_string(field.width);
+                    }
+                    continue;
                 }
                 if (field.scope != Scope::Player && field.id != FieldId::Skill) {
                     return "write at " + std::to_string(position) +
@@ -185,9 +219,12 @@ Problem CheckWrite(const Layout& layout, const Anchors& anchors,
                 return std::nullopt;
             }
         }
-    for (std::int64_t health : bodyHealths) {
-        if (position == health && (n == 3 || n == 4)) return std::nullopt;
+    for (std::int64_t field : bodyFields) {
+        if (position == field && (n == 3 || n == 4)) return std::nullopt;
     }
+    // Only U writes runs that are no one field: their bytes must be fields'.
+    if (allEditable) return std::nullopt;
+    if (mismatch) return mismatch;
     return std::to_string(n) + "-byte write at " + std::to_string(position) +
            " is no field of the " + layout.name + " layout";
 }
@@ -238,14 +275,15 @@ ssize_t MemPwrite(int fd, const void* buffer, size_t count, off_t offset) {
         if (memory->readOnly) {
             problem = "a write into a save shown read-only";
         } else {
-            problem =
-                CheckWrite(*memory->layout, memory->anchors, memory->bodyHealths, offset, data);
+            problem = CheckWrite(*memory->layout, memory->anchors, memory->bodyFields,
+                                 memory->original, offset, data);
         }
         // A failed read while the layout is chosen can make the program
         // take another of the vanilla layouts: judge the write by those then.
         for (const Layout* other : {&Doom19Layout, &ClassicLayout}) {
             if (!problem || !memory->faulted) break;
-            problem = CheckWrite(*other, *other->anchors(*memory->file), {}, offset, data);
+            problem = CheckWrite(*other, *other->anchors(*memory->file), {}, memory->original,
+                                 offset, data);
         }
         memory->violation = problem;
     }
@@ -287,9 +325,16 @@ void Detect(MemoryFile& file) {
         file.layout = game.layout;
         file.anchors = game.anchors;
         file.readOnly = game.readOnly.has_value();
+        // The body's fields an edit writes: its health, and where it stands
+        // (position, angle, momentum, the heights under and over it).
         for (int p = 0; p < MaxPlayers; ++p) {
-            if (auto at = BodyHealthAddress(game, PlayerAt(game, p)))
-                file.bodyHealths.push_back(*at);
+            auto body = BodyAddress(game, PlayerAt(game, p));
+            if (!body) continue;
+            const BodyRule& r = *game.layout->body;
+            for (int offset : {r.health, r.x, r.y, r.z, r.angle, r.momentum, r.momentum + 4,
+                               r.momentum + 8, r.floorz, r.ceilingz}) {
+                file.bodyFields.push_back(*body + offset);
+            }
         }
     }
     memory = nullptr;
@@ -374,6 +419,7 @@ std::optional<std::string> CheckSession(Input data) {
     file.failAt = data[2];
     file.bytes.assign(data.begin() + 3, data.begin() + 3 + static_cast<std::ptrdiff_t>(length));
     Detect(file);
+    file.original = file.bytes;
     const std::vector<std::uint8_t> before = file.bytes;
     Input keys = data.subspan(3 + length);
     // Every command key redraws the screen: a few hundred keys go far enough.
