@@ -109,6 +109,38 @@ struct BodyRule {
     std::optional<std::int64_t> (*endMarker)(SaveFile& file, std::int64_t size);
 };
 
+// A thinker a port saves by its class byte, other than a map object: its
+// class byte, whether zero bytes pad that byte to a multiple of four, and
+// the size of the record after them.
+struct ThinkerClass {
+    std::uint8_t id;
+    const char* name;
+    bool padded;
+    int size;
+};
+
+// What the game's loader says when it stops on a class byte it does not
+// know: before and after the byte's value.
+struct GameSays {
+    const char* before;
+    const char* after;
+};
+
+// How a port lists its thinkers after the world: a class byte, the zero
+// padding the body rule asks for, a record, until an end class. The map
+// objects' class and padding are the body rule's.
+struct ThinkerFormat {
+    int mobjSize;
+    int functionAt;          // the thinker's function, one value in every map object
+    std::uint8_t endOfList;  // ends the map objects (with the specials, in one list)
+    // Nonzero: the specials have a list of their own, after one sound target
+    // of this size per sector (a map object's number, 0 for none).
+    int soundTargetSize;
+    std::uint8_t endOfSpecials;
+    std::span<const ThinkerClass> specials;
+    GameSays unknownThinker, unknownSpecial;
+};
+
 struct Layout {
     const char* name;
     // How sure the layout is that the file is one of its own: the highest
@@ -133,6 +165,8 @@ struct Layout {
     std::span<const Field> playerFields;
     // Where the header's list of the WADs loaded begins; 0: none.
     int wadListAt = 0;
+    // Null: the thinkers are not walked by the table (DOOM 1.9 has its own walk).
+    const ThinkerFormat* thinkers = nullptr;
 };
 
 constexpr int PlayerStride = 276;

@@ -70,6 +70,28 @@ constexpr BodyRule DsdaBody{.mobjClass = 0,
                             .fixedHeights = true,
                             .endMarker = LastByteMarker};
 
+// Raw x86-64 copies in one list with the map objects, no padding; measured
+// on Freedoom's maps.
+// clang-format off
+constexpr ThinkerClass DsdaSpecials[] = {
+    {.id = 6,  .name = "strobe",       .padded = false, .size = 80},
+    {.id = 7,  .name = "glow",         .padded = false, .size = 72},
+    {.id = 10, .name = "scroller",     .padded = false, .size = 88},
+    {.id = 12, .name = "fire flicker", .padded = false, .size = 72},
+};
+// clang-format on
+
+constexpr ThinkerFormat DsdaThinkers{.mobjSize = 384,
+                                     .functionAt = 16,
+                                     .endOfList = 25,
+                                     .soundTargetSize = 0,
+                                     .endOfSpecials = 25,
+                                     .specials = DsdaSpecials,
+                                     .unknownThinker = {"P_TrueUnarchiveSpecials: Unknown tc ",
+                                                        " in extraction"},
+                                     .unknownSpecial = {"P_TrueUnarchiveSpecials: Unknown tc ",
+                                                        " in extraction"}};
+
 // clang-format off
 constexpr Field DsdaHeader[] = {
     {.id = F::Description,    .scope = Scope::Header,    .offset = 0,  .width = 24, .kind = FieldKind::Text},
@@ -112,6 +134,7 @@ const Layout Dsda025Layout{
     .headerFields = DsdaHeader,
     .playerFields = DsdaRecord,
     .wadListAt = WadListAt,
+    .thinkers = &DsdaThinkers,
 };
 
 const Layout DsdaOtherLayout{

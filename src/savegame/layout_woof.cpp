@@ -65,6 +65,28 @@ constexpr BodyRule WoofBody{.mobjClass = 1,
                             .fixedHeights = true,
                             .endMarker = WoofMarker};
 
+// Each field written as four bytes, pointers too; measured on Freedoom's
+// maps. The scrollers' class byte, as in the DOOM ports before Woof!, has
+// no padding.
+// clang-format off
+constexpr ThinkerClass WoofSpecials[] = {
+    {.id = 5,  .name = "strobe",       .padded = true,  .size = 48},
+    {.id = 6,  .name = "glow",         .padded = true,  .size = 40},
+    {.id = 8,  .name = "scroller",     .padded = false, .size = 60},
+    {.id = 10, .name = "fire flicker", .padded = true,  .size = 40},
+};
+// clang-format on
+
+constexpr ThinkerFormat WoofThinkers{.mobjSize = 224,
+                                     .functionAt = 8,
+                                     .endOfList = 0,
+                                     .soundTargetSize = 4,
+                                     .endOfSpecials = 11,
+                                     .specials = WoofSpecials,
+                                     .unknownThinker = {"Unknown tclass ", " in savegame"},
+                                     .unknownSpecial = {"P_UnarchiveSpecials:Unknown tclass ",
+                                                        " in savegame"}};
+
 // clang-format off
 constexpr Field WoofHeader[] = {
     {.id = F::Description,    .scope = Scope::Header,    .offset = 0,  .width = 24, .kind = FieldKind::Text},
@@ -106,6 +128,7 @@ const Layout WoofLayout{
     .headerFields = WoofHeader,
     .playerFields = WoofRecord,
     .wadListAt = WadListAt,
+    .thinkers = &WoofThinkers,
 };
 
 }  // namespace talviron

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "savegame/player_body.hpp"
+#include "savegame/port_thinker_walk.hpp"
 #include "savegame/thinker_walk.hpp"
 #include "savegame/vanilla_body.hpp"
 
@@ -21,6 +22,7 @@ constexpr std::string_view WoofSnapshot{"WOOF_SNAPSHOT\0", 14};
 constexpr std::int64_t WoofSnapshotBytes = 320 * 200;
 constexpr std::int64_t WoofAfterMarker = 4 + 8 + 4;
 constexpr std::uint8_t PortEndMarker = 0xe6;
+constexpr BodyRule VanillaRule = VanillaBody(nullptr);
 
 struct Ammo {
     const char* name;
@@ -65,10 +67,10 @@ class Checker {
                 "header, records, world size, thinkers, specials, end marker, trailer";
             Vanilla(&layout == &CrispyLayout);
         } else if (&layout == &WoofLayout) {
-            result_.coverage = "header, records, end marker, trailer, bodies";
+            result_.coverage = "header, records, thinkers, specials, end marker, trailer, bodies";
             Woof();
         } else if (&layout == &Dsda025Layout) {
-            result_.coverage = "header, records, end marker, bodies";
+            result_.coverage = "header, records, thinkers, specials, end marker, bodies";
             Dsda();
         } else {
             result_.coverage = "header, records";
@@ -92,11 +94,11 @@ class Checker {
     }
 
     void Vanilla(bool crispy) {
-        VanillaThinkers walk = WalkVanillaThinkers(b_, recordsEnd_);
+        ThinkerWalk walk = WalkVanillaThinkers(b_, recordsEnd_);
         if (walk.broken) Add(walk.broken->offset, walk.broken->kind.c_str(), walk.broken->message);
         if (walk.marker) {
             for (std::int64_t m : walk.mobjs) {
-                if (std::uint32_t p = VanillaMobjPlayer(b_, m); p != 0)
+                if (std::uint32_t p = MobjPlayer(b_, m, VanillaRule); p != 0)
                     objects_[p - 1].push_back(m);
             }
             objectsKnown_ = true;
@@ -144,11 +146,9 @@ class Checker {
     }
 
     void Woof() {
-        if (auto marker = save_.layout->body->endMarker(save_.file, size_)) {
-            ScanObjects(*marker);
-            return;
-        }
-        ScanObjects(size_);
+        auto found = save_.layout->body->endMarker(save_.file, size_);
+        Walk(found.value_or(size_));
+        if (found) return;
         std::string_view all(reinterpret_cast<const char*>(b_.data()), b_.size());
         std::size_t name = all.rfind(WoofSnapshot);
         if (name == std::string_view::npos || static_cast<std::int64_t>(name) <= WoofAfterMarker) {
@@ -178,14 +178,29 @@ class Checker {
     }
 
     void Dsda() {
-        if (b_.empty() || b_.back() != PortEndMarker) {
+        bool marked = !b_.empty() && b_.back() == PortEndMarker;
+        if (!marked) {
             Add(size_ - 1, "end-marker",
                 "no end marker: the last byte is " + Hex(b_.empty() ? 0 : b_.back()) +
                     ", not 0xe6");
-            ScanObjects(size_);
+        }
+        Walk(marked ? size_ - 1 : size_);
+    }
+
+    // The port's thinkers up to `end`; the bodies and dolls from its map
+    // objects, or, when the walk stops short, from the body rule's scan.
+    void Walk(std::int64_t end) {
+        const BodyRule& rule = *save_.layout->body;
+        ThinkerWalk walk = WalkPortThinkers(b_, recordsEnd_, end, rule, *save_.layout->thinkers);
+        if (walk.broken) Add(walk.broken->offset, walk.broken->kind.c_str(), walk.broken->message);
+        if (!walk.listEnd) {
+            ScanObjects(end);
             return;
         }
-        ScanObjects(size_ - 1);
+        for (std::int64_t m : walk.mobjs) {
+            if (std::uint32_t p = MobjPlayer(b_, m, rule); p != 0) objects_[p - 1].push_back(m);
+        }
+        objectsKnown_ = true;
     }
 
     // The body rule's scan, repeated below each object found for the ones

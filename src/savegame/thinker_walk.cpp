@@ -87,13 +87,8 @@ std::string At(std::int64_t offset) {
 
 }  // namespace
 
-std::uint32_t VanillaMobjPlayer(Bytes file, std::int64_t mobj) {
-    std::uint32_t player = U32(file, mobj + PlayerAt);
-    return player <= 4 ? player : 0;
-}
-
-VanillaThinkers WalkVanillaThinkers(Bytes b, std::int64_t recordsEnd) {
-    VanillaThinkers walk;
+ThinkerWalk WalkVanillaThinkers(Bytes b, std::int64_t recordsEnd) {
+    ThinkerWalk walk;
     auto anchor = FirstPlayerObject(b, recordsEnd);
     if (!anchor) {
         walk.broken = WalkBreak{recordsEnd, "no-thinkers",
@@ -153,6 +148,7 @@ VanillaThinkers WalkVanillaThinkers(Bytes b, std::int64_t recordsEnd) {
         ++walk.specials;
         p = s + SpecialSizes[c];
     }
+    walk.listEnd = p;
     std::int64_t marker = p + 1;
     if (marker >= Size(b)) return pastEnd(marker, "the end marker");
     if (std::uint8_t got = b[static_cast<std::size_t>(marker)]; got != VanillaEndMarker) {

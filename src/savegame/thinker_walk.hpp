@@ -20,19 +20,18 @@ struct WalkBreak {
     std::string message;
 };
 
-struct VanillaThinkers {
+struct ThinkerWalk {
     std::optional<std::int64_t> chainStart;  // the first thinker's class byte
     std::vector<std::int64_t> mobjs;         // each map object's first byte, in order
     int specials = 0;
-    std::optional<std::int64_t> marker;  // the end marker, after the end of specials
+    // The last list's end class byte, once every thinker has been walked.
+    std::optional<std::int64_t> listEnd;
+    std::optional<std::int64_t> marker;  // DOOM 1.9: the end marker after the end of specials
     std::optional<WalkBreak> broken;     // where the walk stopped, and why
 };
 
 // Over the whole file held in memory; the world follows the players' records,
 // which end at recordsEnd.
-VanillaThinkers WalkVanillaThinkers(std::span<const std::uint8_t> file, std::int64_t recordsEnd);
-
-// The player (1..4) a map object of the walk names, or 0.
-std::uint32_t VanillaMobjPlayer(std::span<const std::uint8_t> file, std::int64_t mobj);
+ThinkerWalk WalkVanillaThinkers(std::span<const std::uint8_t> file, std::int64_t recordsEnd);
 
 }  // namespace talviron

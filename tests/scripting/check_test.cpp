@@ -126,6 +126,25 @@ const Broken BrokenSaves[] = {
      "thinker-class", "unknown thinker class 5 at 26178"},
     {"a special's class byte", "chocolate-map01-cheats.dsg", [](Image& i) { i[42403] = 8; }, 42403,
      "thinker-class", "unknown special class 8 at 42403"},
+    {"a map object's class byte, Woof!", "woof-map01.dsg", [](Image& i) { i[34932] = 9; }, 34932,
+     "thinker-class",
+     "unknown thinker class 9 at 34932 (the game stops: \"Unknown tclass 9 in savegame\")"},
+    {"a special's class byte, Woof!", "woof-map01.dsg", [](Image& i) { i[58297] = 200; }, 58297,
+     "thinker-class",
+     "unknown special class 200 at 58297 (the game stops: \"P_UnarchiveSpecials:Unknown tclass "
+     "200 in savegame\")"},
+    {"a scroller's class byte, Woof!", "woof-map01.dsg", [](Image& i) { i[58893] = 200; }, 58893,
+     "thinker-class", "unknown special class 200 at 58893"},
+    {"truncated in Woof!'s specials", "woof-map01.dsg", [](Image& i) { i.resize(58500); }, 58484,
+     "past-end", "the glow special at 58484 runs past the end of the file (58500 bytes)"},
+    {"a map object's class byte, DSDA-Doom", "dsda21-map01.dsg",
+     [](Image& i) { i[47233] = 30; }, 47233, "thinker-class",
+     "unknown thinker class 30 at 47233 (the game stops: \"P_TrueUnarchiveSpecials: Unknown tc 30 "
+     "in extraction\")"},
+    {"a special's class byte, DSDA-Doom", "dsda21-map01.dsg", [](Image& i) { i[85348] = 30; },
+     85348, "thinker-class", "unknown thinker class 30 at 85348"},
+    {"truncated in DSDA-Doom's map objects", "dsda21-map01.dsg", [](Image& i) { i.resize(60000); },
+     59939, "past-end", "the map object at 59939 runs past the end of the file (60000 bytes)"},
     {"the end marker", "doom2-map01.dsg", [](Image& i) { i[42729] = 0x1c; }, 42729, "end-marker",
      "no end marker: the byte after the end of specials at 42728 is 28"},
     {"trailing garbage", "chocolate-map01-cheats.dsg",
@@ -172,6 +191,22 @@ const Broken BrokenSaves[] = {
      26180, "voodoo-doll",
      "2 map objects name player 1 (at 26180, 26336): the last, at 26336, is the body; the "
      "others are voodoo dolls"},
+    {"a doll added, Woof!", "woof-map01.dsg",
+     [](Image& i) {
+         // The body's record, with a class byte and padding, after the body.
+         Image block = {1, 0, 0, 0};
+         block.insert(block.end(), i.begin() + 33796, i.begin() + 34020);
+         i.insert(i.begin() + 34020, block.begin(), block.end());
+     },
+     33796, "voodoo-doll",
+     "2 map objects name player 1 (at 33796, 34024): the last, at 34024, is the body"},
+    {"a doll added, DSDA-Doom", "dsda21-map01.dsg",
+     [](Image& i) {
+         Image block(i.begin() + 45308, i.begin() + 45693);
+         i.insert(i.begin() + 45693, block.begin(), block.end());
+     },
+     45309, "voodoo-doll",
+     "2 map objects name player 1 (at 45309, 45694): the last, at 45694, is the body"},
     {"a player without a body", "doom1-e1m1-coop.dsg", [](Image& i) { PutLE(i, 41860, 4, 0); }, 44,
      "no-body", "player 2 is marked present (at 44) but no map object after the records"},
     {"no ready weapon", "dsda2-map01-cheats.dsg", [](Image& i) { PutLE(i, 484, 4, 12); }, 484,
@@ -238,8 +273,9 @@ TEST(Check, TheDollOfMap20AndExitStatuses) {
     Outcome json = Script({"--json", "--check", Fixture("woof-map01.dsg")});
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(json.out, "{\"file\":" + std::string("\"") + Fixture("woof-map01.dsg") +
-                            "\",\"format\":\"Woof!\",\"checked\":\"header, records, end "
-                            "marker, trailer, bodies\",\"ok\":true,\"problems\":[]}\n");
+                            "\",\"format\":\"Woof!\",\"checked\":\"header, records, thinkers, "
+                            "specials, end marker, trailer, bodies\",\"ok\":true,"
+                            "\"problems\":[]}\n");
 }
 
 // --print and --json over several files.
