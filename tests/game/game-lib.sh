@@ -578,3 +578,31 @@ game_lift_save() {
     fi
     cp "$save/$name" "$out"
 }
+
+# game_fire_save IWAD OUTFILE DESCRIPTION [ENGINE ARGS, e.g. -warp 1]
+# A new game in which the player fires (Control held 1.2 s) at the start,
+# saved a second later: the sectors the shots were heard in then name the
+# player as their sound target.
+game_fire_save() {
+    local iwad=$1 out=$2 desc=$3 save rc=1 name
+    shift 3
+    name=$(game_save_name 0)
+    save=$(mktemp -d "$GAME_WORK/save.XXXXXX")
+    game_launch "$iwad" "$save" -skill "${GAME_SKILL:-3}" "$@" || return 1
+    if game_wait_window; then
+        sleep "$GAME_KEY_SETTLE"
+        if _game_window; then
+            DISPLAY=$GAME_DISPLAY xdotool keydown --window "$GAME_WIN" Control_L
+            sleep 1.2
+            DISPLAY=$GAME_DISPLAY xdotool keyup --window "$GAME_WIN" Control_L
+            sleep 1
+            { game_save_slot 0 "$desc" && game_wait_file "$save/$name"; } && rc=0
+        fi
+    fi
+    game_stop || true
+    if [ $rc -ne 0 ]; then
+        game_err "no savegame with shots from $GAME_ENGINE:"; game_errors >&2
+        return 1
+    fi
+    cp "$save/$name" "$out"
+}

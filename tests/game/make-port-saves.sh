@@ -11,7 +11,8 @@
 #   dsda21     DSDA-Doom -complevel 21 (MBF21)
 #   dsda2      DSDA-Doom -complevel 2 (DOOM 1.9)
 # and, Chocolate only, OUTDIR/chocolate-map20.dsg (MAP20: two player-1
-# starts, the first map object becomes a voodoo doll).
+# starts, the first map object becomes a voodoo doll); Woof! only,
+# OUTDIR/woof-map01-shots.dsg (shots fired: sectors with a sound target).
 # Options:
 #   --check  the proof that an edit sticks: each cheats save gets health 150
 #            in player 1's record and body, is loaded and re-saved by its
@@ -78,6 +79,10 @@ for m in "${MODES[@]}"; do
         # A floor moved since the map's start: the pit of MAP07's start
         # (sector 55) raised by the switch in front from -128 to 0.
         game_lift_save "$GAME_IWAD2" "$outdir/chocolate-map07-lift.dsg" "TALVIRON MAP07" 55 0 -warp 7
+    fi
+    if [ "$mode" = woof ]; then
+        # Sectors with a sound target: Woof! saves one per sector.
+        game_fire_save "$GAME_IWAD2" "$outdir/woof-map01-shots.dsg" "FIRE" -warp 1
     fi
     if [ $check = 1 ]; then
         t=$(ms)

@@ -79,6 +79,7 @@ const Sound SoundSaves[] = {
     {"crispy-map01-cheats.dsg", "Crispy Doom"},
     {"woof-map01.dsg", "Woof!"},
     {"woof-map01-cheats.dsg", "Woof!"},
+    {"woof-map01-shots.dsg", "Woof!"},
     {"woof109-map01-cheats.dsg", "Woof!"},
     {"dsda21-map01.dsg", "DSDA-Doom 0.25"},
     {"dsda21-map01-cheats.dsg", "DSDA-Doom 0.25"},

@@ -1,0 +1,55 @@
+// The ports' thinker walk on real saves: every map object and special
+// found, the list ending where an independent walk of the same bytes ends.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "savegame/port_thinker_walk.hpp"
+#include "savegame/savegame.hpp"
+#include "support/bytes.hpp"
+
+namespace talviron {
+namespace {
+
+struct WalkCase {
+    const char* fixture;
+    std::int64_t chainStart;
+    std::size_t mobjs;
+    int specials;
+    std::int64_t listEnd;
+};
+
+// Woof!: 104 objects, then 198 sound targets (the shots save has 18 set to
+// the player's number 1), then 1 strobe, 2 fire flickers, 9 glows, 3
+// scrollers. DSDA-Doom: the same thinkers in one list.
+const WalkCase Walks[] = {
+    {"woof-map01.dsg", 33794, 104, 15, 59015},
+    {"woof-map01-shots.dsg", 33794, 104, 15, 59015},
+    {"dsda21-map01.dsg", 45308, 104, 15, 86499},
+};
+
+TEST(PortThinkers, RealSavesWalkToTheEndOfTheirList) {
+    for (const WalkCase& c : Walks) {
+        SCOPED_TRACE(c.fixture);
+        std::string path = std::string(TALVIRON_FIXTURES) + "/" + c.fixture;
+        SaveFile file(path, PosixFileOps(), OpenMode::ReadOnly);
+        Savegame save{.file = file};
+        DetectLayout(save);
+        ASSERT_NE(save.layout->thinkers, nullptr);
+        support::Image bytes = support::ReadFile(path);
+        ThinkerWalk walk = WalkPortThinkers(bytes, RecordsEnd(save),
+                                            static_cast<std::int64_t>(bytes.size()),
+                                            *save.layout->body, *save.layout->thinkers);
+        EXPECT_FALSE(walk.broken) << walk.broken->message;
+        EXPECT_EQ(walk.chainStart, c.chainStart);
+        EXPECT_EQ(walk.mobjs.size(), c.mobjs);
+        EXPECT_EQ(walk.specials, c.specials);
+        EXPECT_EQ(walk.listEnd, c.listEnd);
+        ASSERT_FALSE(walk.mobjs.empty());
+        EXPECT_EQ(MobjPlayer(bytes, walk.mobjs.front(), *save.layout->body), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace talviron
