@@ -34,7 +34,7 @@ test-sanitize:
 # left in $(FUZZ_BUILD)/fuzz-artifacts/.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS := answer screen session wad
+FUZZ_TARGETS := answer screen session wad walk
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DTALVIRON_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTALVIRON_WERROR=$(WERROR)

@@ -82,8 +82,9 @@ class Checker {
   private:
     static std::int64_t Size(Bytes b) { return static_cast<std::int64_t>(b.size()); }
 
+    // A record that would start past the end is reported at the end.
     void Add(std::int64_t offset, const char* kind, std::string message) {
-        result_.problems.push_back({offset, kind, std::move(message)});
+        result_.problems.push_back({std::min(offset, size_), kind, std::move(message)});
     }
 
     SaveCheck Done() {
@@ -339,8 +340,10 @@ SaveCheck CheckSave(Savegame& save) {
         return result;
     }
     if (save.layout == &UnknownLayout) {
+        // The version text's place, or the end of a file too short to hold it.
         result.problems.push_back(
-            {24, "unknown-format",
+            {std::min<std::int64_t>(24, static_cast<std::int64_t>(bytes.size())),
+             "unknown-format",
              save.readOnly.value_or("not a savegame of a format this program knows")});
         return result;
     }

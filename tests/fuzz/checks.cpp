@@ -18,6 +18,7 @@
 #include "savegame/layout.hpp"
 #include "savegame/map_geometry.hpp"
 #include "savegame/player_body.hpp"
+#include "savegame/save_check.hpp"
 #include "savegame/savegame.hpp"
 #include "savegame/wad_file.hpp"
 #include "screen/memory_console.hpp"
@@ -451,6 +452,33 @@ std::optional<std::string> CheckSession(Input data) {
     if (!canWrite && file.writes > 0) return "a write without any C or M key";
     if (auto p = CursorOffScreen(console.Screen(), "end of session")) return p;
     return BadCell(console.Screen());
+}
+
+Problem CheckWalk(Input data) {
+    MemoryFile file;
+    memory = &file;
+    file.bytes.assign(data.begin(), data.end());
+    const std::vector<std::uint8_t> before = file.bytes;
+    SaveCheck check;
+    {
+        SaveFile save(SavePath, MemoryOps, OpenMode::ReadOnly);
+        Savegame game{.file = save};
+        DetectLayout(game);
+        check = CheckSave(game);
+    }
+    memory = nullptr;
+    if (file.writes > 0 || file.bytes != before) return "the check wrote to the file";
+    std::int64_t last = 0;
+    for (const CheckProblem& problem : check.problems) {
+        if (problem.offset < 0 || problem.offset > static_cast<std::int64_t>(before.size())) {
+            return "problem at " + std::to_string(problem.offset) + " outside a file of " +
+                   std::to_string(before.size()) + " bytes: " + problem.message;
+        }
+        if (problem.offset < last) return "problems out of order at " + problem.message;
+        if (problem.kind.empty() || problem.message.empty()) return "a problem without words";
+        last = problem.offset;
+    }
+    return std::nullopt;
 }
 
 Problem CheckWad(Input data) {

@@ -29,4 +29,8 @@ std::optional<std::string> CheckSession(Input data);
 // thing's sector found by the BSP walk; the walk must end in a sector.
 std::optional<std::string> CheckWad(Input data);
 
+// The bytes as a savegame, walked by --check: it writes nothing, and each
+// problem names an offset within the file, in order.
+std::optional<std::string> CheckWalk(Input data);
+
 }  // namespace talviron::fuzz

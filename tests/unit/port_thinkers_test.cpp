@@ -26,7 +26,9 @@ struct WalkCase {
 const WalkCase Walks[] = {
     {"woof-map01.dsg", 33794, 104, 15, 59015},
     {"woof-map01-shots.dsg", 33794, 104, 15, 59015},
+    {"woof109-map01-cheats.dsg", 33810, 104, 15, 59031},
     {"dsda21-map01.dsg", 45308, 104, 15, 86499},
+    {"dsda2-map01-cheats.dsg", 45326, 104, 15, 86517},
 };
 
 TEST(PortThinkers, RealSavesWalkToTheEndOfTheirList) {
