@@ -90,7 +90,7 @@ wait_until "field menu's help line" row_is 48 "$HELP_ROW"
 send Space
 wait_until "the count prompt" row_at 4 21 "(0-16777215):"
 [ "$case_name" = resize ] && resize_and_back "the help line under the answer prompt" "$HELP_ROW"
-[ "$case_name" = resize ] && expect "the answer prompt kept" row_at 4 21 "(0-16777215):"
+[ "$case_name" = resize ] && wait_until "the answer prompt kept" row_at 4 21 "(0-16777215):"
 type_text 150
 send Enter
 wait_until "health 150 on screen" row_at 4 4 "Health          : 150"
@@ -104,7 +104,7 @@ case $case_name in
         send Space
         wait_until "the yes/no prompt" row_at 9 21 "(Y/N):"
         resize_and_back "the help line under the yes/no prompt" "$HELP_ROW"
-        expect "the yes/no prompt kept" row_at 9 0 ">>  Shotgun         :(Y/N):"
+        wait_until "the yes/no prompt kept" row_at 9 0 ">>  Shotgun         :(Y/N):"
         type_text ye
         wait_until "'ye' typed at the yes/no prompt" row_at 9 21 "(Y/N):ye"
         resize_small_and_back 9 0 ">>  Shotgun         :(Y/N):ye"
@@ -120,7 +120,7 @@ case $case_name in
         send Space
         wait_until "the skill prompt" row_at 44 21 "(0-4):"
         resize_and_back "the help line under the skill prompt" "$HELP_ROW"
-        expect "the skill prompt kept" row_at 44 0 ">>  Skill           :(0-4):"
+        wait_until "the skill prompt kept" row_at 44 0 ">>  Skill           :(0-4):"
         type_text 0
         wait_until "'0' typed at the skill prompt" row_at 44 21 "(0-4):0"
         resize_small_and_back 44 0 ">>  Skill           :(0-4):0"
