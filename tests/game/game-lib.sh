@@ -384,7 +384,8 @@ game_errors() {
 
 # game_new_save IWAD OUTFILE DESCRIPTION [ENGINE ARGS, e.g. -warp 1 1]
 # Starts a new game (skill 3, or GAME_SKILL), types GAME_CHEATS if set,
-# saves it to slot 0 and copies the file to OUTFILE.
+# runs the function GAME_BEFORE_SAVE names if set, saves the game to slot
+# 0 and copies the file to OUTFILE.
 game_new_save() {
     local iwad=$1 out=$2 desc=$3 save rc=0 name
     shift 3
@@ -398,6 +399,7 @@ game_new_save() {
     fi
     sleep "$GAME_KEY_SETTLE"
     if [ -n "$GAME_CHEATS" ]; then game_type_cheats "$GAME_CHEATS" || rc=1; fi
+    if [ $rc = 0 ] && [ -n "${GAME_BEFORE_SAVE:-}" ]; then "$GAME_BEFORE_SAVE" || rc=1; fi
     [ $rc -ne 0 ] || { game_save_slot 0 "$desc" && game_wait_file "$save/$name"; } || rc=$?
     game_stop || true
     if [ $rc -ne 0 ]; then
@@ -583,26 +585,11 @@ game_lift_save() {
 # A new game in which the player fires (Control held 1.2 s) at the start,
 # saved a second later: the sectors the shots were heard in then name the
 # player as their sound target.
-game_fire_save() {
-    local iwad=$1 out=$2 desc=$3 save rc=1 name
-    shift 3
-    name=$(game_save_name 0)
-    save=$(mktemp -d "$GAME_WORK/save.XXXXXX")
-    game_launch "$iwad" "$save" -skill "${GAME_SKILL:-3}" "$@" || return 1
-    if game_wait_window; then
-        sleep "$GAME_KEY_SETTLE"
-        if _game_window; then
-            DISPLAY=$GAME_DISPLAY xdotool keydown --window "$GAME_WIN" Control_L
-            sleep 1.2
-            DISPLAY=$GAME_DISPLAY xdotool keyup --window "$GAME_WIN" Control_L
-            sleep 1
-            { game_save_slot 0 "$desc" && game_wait_file "$save/$name"; } && rc=0
-        fi
-    fi
-    game_stop || true
-    if [ $rc -ne 0 ]; then
-        game_err "no savegame with shots from $GAME_ENGINE:"; game_errors >&2
-        return 1
-    fi
-    cp "$save/$name" "$out"
+_game_fire() {
+    _game_alive "$GAME_PID" && _game_window || return 1
+    DISPLAY=$GAME_DISPLAY xdotool keydown --window "$GAME_WIN" Control_L
+    sleep 1.2
+    DISPLAY=$GAME_DISPLAY xdotool keyup --window "$GAME_WIN" Control_L
+    sleep 1
 }
+game_fire_save() { GAME_BEFORE_SAVE=_game_fire game_new_save "$@"; }
