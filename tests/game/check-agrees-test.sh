@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# --check and the game agree on the thinkers of Woof! and DSDA-Doom saves:
+#   1. a sound save (the fixtures): --check says ok, the engine loads and
+#      re-saves it, and --check says ok of the engine's own re-save;
+#   2. a copy with a map object's or a special's class byte changed:
+#      --check names it at its offset with the words the engine stops with,
+#      and the engine, loading it, stops with exactly those words.
+#
+# Usage: check-agrees-test.sh PATH-OF-TALVIRON
+# Exit status: 0 pass, 1 fail, 77 skip (an engine, Xvfb, xdotool or the
+# Freedoom WADs are missing; with CI=true that is a failure).
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=SCRIPTDIR/game-lib.sh
+. "$here/game-lib.sh"
+talviron=$1
+fixtures=$here/../fixtures
+
+missing=()
+for tool in "$GAME_WOOF_BIN" "$GAME_DSDA_BIN" Xvfb xdotool setarch python3; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+[ -r "$GAME_IWAD2" ] || missing+=("$GAME_IWAD2")
+[ ${#missing[@]} -eq 0 ] || game_missing "${missing[*]}"
+trap game_env_cleanup EXIT
+game_env_init || { echo "FAIL: could not start Xvfb"; exit 1; }
+WORK=$GAME_WORK/agrees
+mkdir -p "$WORK"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# ENGINE FIXTURE ENGINE-ARGS...
+sound() {
+    local engine=$1 fixture=$2 out
+    shift 2
+    game_use "$engine"
+    out=$("$talviron" --check "$fixtures/$fixture")
+    [ $? = 0 ] || { fail "$fixture: --check: $out"; return; }
+    if ! game_resave "$GAME_IWAD2" "$fixtures/$fixture" "$WORK/$fixture" "AGREES" "$@"; then
+        fail "$fixture: $engine did not re-save it"; return
+    fi
+    out=$("$talviron" --check "$WORK/$fixture") || fail "$fixture re-saved by $engine: --check: $out"
+    echo "$fixture: ok, re-saved by $engine, the re-save ok"
+}
+
+# ENGINE FIXTURE OFFSET VALUE ENGINE-ARGS...
+broken() {
+    local engine=$1 fixture=$2 offset=$3 value=$4 copy out rc said
+    shift 4
+    game_use "$engine"
+    copy=$WORK/broken-$offset-$fixture
+    python3 - "$fixtures/$fixture" "$copy" "$offset" "$value" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+data[int(sys.argv[3])] = int(sys.argv[4])
+open(sys.argv[2], 'wb').write(data)
+PY
+    out=$("$talviron" --check "$copy"); rc=$?
+    said=$(sed -n 's/.*(the game stops: "\(.*\)")$/\1/p' <<<"$out")
+    if [ $rc != 1 ] || [[ "$out" != "$copy:$offset: unknown "*" class $value at $offset "* ]] ||
+        [ -z "$said" ]; then
+        fail "$fixture with $value at $offset: --check exit $rc: $out"; return
+    fi
+    # Status 1 is the tools' (a start-up timeout on a busy machine): once more.
+    for _ in 1 2; do
+        rc=0
+        game_resave "$GAME_IWAD2" "$copy" "$WORK/resaved-$offset-$fixture" "BROKEN" "$@" \
+            2>"$WORK/err" || rc=$?
+        [ $rc = 1 ] || break
+    done
+    if [ $rc != 2 ]; then
+        fail "$fixture with $value at $offset: $engine did not refuse it (status $rc): $(cat "$WORK/err")"
+    elif ! cat "$GAME_RUN/engine.out" "$GAME_RUN/engine.err" | grep -q -F -- "$said"; then
+        fail "$fixture with $value at $offset: $engine stopped without \"$said\": $(cat "$WORK/err")"
+    else
+        echo "$fixture with $value at $offset: --check and $engine both say \"$said\""
+    fi
+}
+
+sound woof woof-map01-shots.dsg
+broken woof woof-map01-shots.dsg 34932 9
+broken woof woof-map01-shots.dsg 58297 200
+sound dsda dsda21-map01.dsg -complevel 21
+broken dsda dsda21-map01.dsg 47233 30 -complevel 21
+broken dsda dsda21-map01.dsg 85348 30 -complevel 21
+
+[ $failures = 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "PASS"
