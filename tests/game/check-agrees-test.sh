@@ -34,8 +34,9 @@ sound() {
     local engine=$1 fixture=$2 out
     shift 2
     game_use "$engine"
-    out=$("$talviron" --check "$fixtures/$fixture")
-    [ $? = 0 ] || { fail "$fixture: --check: $out"; return; }
+    if ! out=$("$talviron" --check "$fixtures/$fixture"); then
+        fail "$fixture: --check: $out"; return
+    fi
     if ! game_resave "$GAME_IWAD2" "$fixtures/$fixture" "$WORK/$fixture" "AGREES" "$@"; then
         fail "$fixture: $engine did not re-save it"; return
     fi
