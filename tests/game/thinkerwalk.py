@@ -22,7 +22,8 @@ The map's numbers of sectors, lines and sides (which fix the world
 section's length) come from the IWAD (default freedoom2.wad) or --wad: the
 saves made by make-special-saves.sh change no geometry.
 
-Exit status: 0 the walk landed (and every wanted class was seen), 1 not.
+Exit status: 0 the walk landed (and every wanted class was seen), 1 not,
+77 the IWAD is missing.
 """
 import os
 import struct
@@ -32,26 +33,39 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import savewalk  # noqa: E402
 
 # class byte -> (name, record size, padded to 4).  Woof!: the same for
-# complevels 221 and 109; the map object is class 1 and 224 bytes, the
+# complevels 221, 202 and 109; the map object is class 1 and 224 bytes, the
 # mobj list ends with 0, the specials' list with 11.
 WOOF = {
+    0: ('ceiling', 80, True),
+    1: ('door', 60, True),
     2: ('floor', 60, True),
+    3: ('plat', 72, True),
     4: ('flash', 48, True),
     5: ('strobe', 48, True),
     6: ('glow', 40, True),
+    7: ('elevator', 48, True),
     8: ('scroll', 60, False),
+    9: ('pusher', 60, False),
     10: ('fireflicker', 40, True),
+    12: ('friction', 36, True),  # -complevel boom only
 }
 WOOF_END = 11
-# DSDA-Doom 0.25 (complevels 21 and 2): one list; class 0 = map object
+# DSDA-Doom 0.25 (complevels 21, 9 and 2): one list; class 0 = map object
 # (384 bytes); nothing is padded; 25 ends it.
 DSDA = {
     0: ('mobj', 384, False),
+    1: ('ceiling', 136, False),
+    2: ('door', 104, False),
+    3: ('floor', 128, False),
+    4: ('plat', 104, False),
     5: ('flash', 80, False),
     6: ('strobe', 80, False),
     7: ('glow', 72, False),
+    9: ('elevator', 80, False),
     10: ('scroll', 88, False),
+    11: ('pusher', 96, False),
     12: ('fireflicker', 72, False),
+    14: ('friction', 64, False),  # complevel 9 only; none at 21 and 2
 }
 DSDA_END = 25
 # Sizes of the world section per sector / line / side, and what follows it
@@ -124,7 +138,7 @@ class Walk:
                     return None
                 fits = []
                 for pad in (True, False) if self.fam == 'woof' else (False,):
-                    for size in range(4, 400, 4 if self.fam == 'woof' else 1):
+                    for size in range(4, 400, 4 if pad else 1):
                         r = self.try_entry(o, c, pad, size, found)
                         if r:
                             fits.append((pad, size, r))
@@ -189,6 +203,9 @@ def main(argv):
     want = []
     if '--want' in argv:
         want = [int(x) for x in argv[argv.index('--want') + 1].split(',')]
+    if not os.path.exists(wad):
+        print('SKIP: no %s (the map\'s counts come from it)' % wad)
+        return 77
     learn = int(argv[argv.index('--learn') + 1]) if '--learn' in argv else 0
     d = open(path, 'rb').read()
     info = savewalk.parse(d)
