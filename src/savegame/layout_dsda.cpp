@@ -71,13 +71,23 @@ constexpr BodyRule DsdaBody{.mobjClass = 0,
                             .endMarker = LastByteMarker};
 
 // Raw x86-64 copies in one list with the map objects, no padding; measured
-// on Freedoom's maps.
+// on Freedoom's maps and on copies given each special. Classes 8 and 13
+// are the port's, but no DOOM map has made them; friction is a thinker at
+// complevel 9 only.
 // clang-format off
 constexpr ThinkerClass DsdaSpecials[] = {
+    {.id = 1,  .name = "ceiling",      .padded = false, .size = 136},
+    {.id = 2,  .name = "door",         .padded = false, .size = 104},
+    {.id = 3,  .name = "floor",        .padded = false, .size = 128},
+    {.id = 4,  .name = "plat",         .padded = false, .size = 104},
+    {.id = 5,  .name = "light flash",  .padded = false, .size = 80},
     {.id = 6,  .name = "strobe",       .padded = false, .size = 80},
     {.id = 7,  .name = "glow",         .padded = false, .size = 72},
+    {.id = 9,  .name = "elevator",     .padded = false, .size = 80},
     {.id = 10, .name = "scroller",     .padded = false, .size = 88},
+    {.id = 11, .name = "pusher",       .padded = false, .size = 96},
     {.id = 12, .name = "fire flicker", .padded = false, .size = 72},
+    {.id = 14, .name = "friction",     .padded = false, .size = 64},
 };
 // clang-format on
 

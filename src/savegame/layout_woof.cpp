@@ -66,14 +66,25 @@ constexpr BodyRule WoofBody{.mobjClass = 1,
                             .endMarker = WoofMarker};
 
 // Each field written as four bytes, pointers too; measured on Freedoom's
-// maps. The scrollers' class byte, as in the DOOM ports before Woof!, has
-// no padding.
+// maps and on copies given each special. The scrollers' and pushers' class
+// bytes, as in the ports Woof! comes from, have no padding. A ceiling's
+// class byte has only been seen where padding adds nothing: padded, as the
+// other specials of the original game. Friction is a thinker at the Boom
+// complevel only, with a class byte above the end of specials.
 // clang-format off
 constexpr ThinkerClass WoofSpecials[] = {
+    {.id = 0,  .name = "ceiling",      .padded = true,  .size = 80},
+    {.id = 1,  .name = "door",         .padded = true,  .size = 60},
+    {.id = 2,  .name = "floor",        .padded = true,  .size = 60},
+    {.id = 3,  .name = "plat",         .padded = true,  .size = 72},
+    {.id = 4,  .name = "light flash",  .padded = true,  .size = 48},
     {.id = 5,  .name = "strobe",       .padded = true,  .size = 48},
     {.id = 6,  .name = "glow",         .padded = true,  .size = 40},
+    {.id = 7,  .name = "elevator",     .padded = true,  .size = 48},
     {.id = 8,  .name = "scroller",     .padded = false, .size = 60},
+    {.id = 9,  .name = "pusher",       .padded = false, .size = 60},
     {.id = 10, .name = "fire flicker", .padded = true,  .size = 40},
+    {.id = 12, .name = "friction",     .padded = true,  .size = 36},
 };
 // clang-format on
 

@@ -142,7 +142,10 @@ class Walker {
 
     // Woof!: after the map objects' end, the sound targets, one per sector,
     // whose count only the map's WAD knows; then the specials. The walk
-    // that reaches the end of specials from the highest count wins.
+    // that reaches the end of specials from the highest count wins. When
+    // none does, the break reported is the walk's from the highest count:
+    // the values that read as map objects' numbers end at the specials,
+    // unless the first special's class byte and padding read as one more.
     ThinkerWalk ApartSpecials(std::int64_t listEnd) {
         const std::int64_t size = format_.soundTargetSize;
         const auto objects = static_cast<std::uint32_t>(walk_.mobjs.size());
@@ -151,15 +154,15 @@ class Walker {
                U32(b_, listEnd + 1 + size * most) <= objects) {
             ++most;
         }
-        std::optional<WalkBreak> furthest;
+        std::optional<WalkBreak> first;
         for (std::int64_t k = most; k >= 0 && k > most - SpecialStartsTried; --k) {
             ThinkerWalk tried = walk_;
             tried.specials = 0;
             std::optional<WalkBreak> broken = WalkSpecials(listEnd + 1 + size * k, tried);
             if (!broken) return tried;
-            if (!furthest || broken->offset > furthest->offset) furthest = broken;
+            if (!first) first = broken;
         }
-        walk_.broken = furthest;
+        walk_.broken = first;
         return std::move(walk_);
     }
 

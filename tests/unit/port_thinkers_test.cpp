@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "savegame/port_thinker_walk.hpp"
@@ -20,15 +21,20 @@ struct WalkCase {
     std::int64_t listEnd;
 };
 
-// Woof!: 104 objects, then 198 sound targets (the shots save has 18 set to
-// the player's number 1), then 1 strobe, 2 fire flickers, 9 glows, 3
-// scrollers. DSDA-Doom: the same thinkers in one list.
+// MAP01, Woof!: 104 objects, then 198 sound targets (the shots save has 18
+// set to the player's number 1), then 1 strobe, 2 fire flickers, 9 glows, 3
+// scrollers. DSDA-Doom: the same thinkers in one list. The MAP07 copies
+// hold every special each port saves (tests/fixtures/README.md).
 const WalkCase Walks[] = {
     {"woof-map01.dsg", 33794, 104, 15, 59015},
     {"woof-map01-shots.dsg", 33794, 104, 15, 59015},
     {"woof109-map01-cheats.dsg", 33810, 104, 15, 59031},
     {"dsda21-map01.dsg", 45308, 104, 15, 86499},
     {"dsda2-map01-cheats.dsg", 45326, 104, 15, 86517},
+    {"woof202-map07-specials-a.dsg", 16116, 56, 35, 30960},
+    {"woof-map07-specials-b.dsg", 16096, 56, 27, 30452},
+    {"dsda9-map07-specials-a.dsg", 21496, 56, 35, 45939},
+    {"dsda21-map07-specials-b.dsg", 21478, 56, 27, 45177},
 };
 
 TEST(PortThinkers, RealSavesWalkToTheEndOfTheirList) {
@@ -48,8 +54,11 @@ TEST(PortThinkers, RealSavesWalkToTheEndOfTheirList) {
         EXPECT_EQ(walk.mobjs.size(), c.mobjs);
         EXPECT_EQ(walk.specials, c.specials);
         EXPECT_EQ(walk.listEnd, c.listEnd);
-        ASSERT_FALSE(walk.mobjs.empty());
-        EXPECT_EQ(MobjPlayer(bytes, walk.mobjs.front(), *save.layout->body), 1u);
+        EXPECT_EQ(std::count_if(walk.mobjs.begin(), walk.mobjs.end(),
+                                [&](std::int64_t m) {
+                                    return MobjPlayer(bytes, m, *save.layout->body) == 1;
+                                }),
+                  1);
     }
 }
 
