@@ -139,6 +139,9 @@ struct ThinkerFormat {
     std::uint8_t endOfSpecials;
     std::span<const ThinkerClass> specials;
     GameSays unknownThinker, unknownSpecial;
+    // Classes below this that the table lacks are the port's own, for
+    // thinkers no DOOM map here has made: their size is not known.
+    std::uint8_t unmeasuredBelow;
 };
 
 struct Layout {

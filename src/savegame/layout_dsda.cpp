@@ -71,9 +71,9 @@ constexpr BodyRule DsdaBody{.mobjClass = 0,
                             .endMarker = LastByteMarker};
 
 // Raw x86-64 copies in one list with the map objects, no padding; measured
-// on Freedoom's maps and on copies given each special. Classes 8 and 13
-// are the port's, but no DOOM map has made them; friction is a thinker at
-// complevel 9 only.
+// on Freedoom's maps and on copies given each special. Classes 8, 13 and
+// 15-24 are the port's, but no DOOM map has made them; friction is a
+// thinker at complevel 9 only.
 // clang-format off
 constexpr ThinkerClass DsdaSpecials[] = {
     {.id = 1,  .name = "ceiling",      .padded = false, .size = 136},
@@ -100,7 +100,8 @@ constexpr ThinkerFormat DsdaThinkers{.mobjSize = 384,
                                      .unknownThinker = {"P_TrueUnarchiveSpecials: Unknown tc ",
                                                         " in extraction"},
                                      .unknownSpecial = {"P_TrueUnarchiveSpecials: Unknown tc ",
-                                                        " in extraction"}};
+                                                        " in extraction"},
+                                     .unmeasuredBelow = 25};
 
 // clang-format off
 constexpr Field DsdaHeader[] = {

@@ -96,7 +96,8 @@ constexpr ThinkerFormat WoofThinkers{.mobjSize = 224,
                                      .specials = WoofSpecials,
                                      .unknownThinker = {"Unknown tclass ", " in savegame"},
                                      .unknownSpecial = {"P_UnarchiveSpecials:Unknown tclass ",
-                                                        " in savegame"}};
+                                                        " in savegame"},
+                                     .unmeasuredBelow = 0};
 
 // clang-format off
 constexpr Field WoofHeader[] = {

@@ -192,6 +192,12 @@ class Walker {
 
     // In a list of its own, the specials' loader stops with its own words.
     WalkBreak UnknownClassBreak(std::int64_t at, bool special, std::uint8_t c) const {
+        if (c < format_.unmeasuredBelow) {
+            return {at, "thinker-unmeasured",
+                    "thinker class " + std::to_string(c) + " at " + std::to_string(at) +
+                        " is one the game has, but no DOOM map here has made one: its size "
+                        "is not known, so the walk stops there"};
+        }
         const GameSays& says = special ? format_.unknownSpecial : format_.unknownThinker;
         return {at, "thinker-class",
                 std::string("unknown ") + (special ? "special" : "thinker") + " class " + std::to_string(c) + " at " +

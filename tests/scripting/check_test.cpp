@@ -148,6 +148,10 @@ const Broken BrokenSaves[] = {
      "in extraction\")"},
     {"a special's class byte, DSDA-Doom", "dsda21-map01.dsg", [](Image& i) { i[85348] = 30; },
      85348, "thinker-class", "unknown thinker class 30 at 85348"},
+    {"a class DSDA-Doom has but no map made", "dsda21-map01.dsg", [](Image& i) { i[85348] = 8; },
+     85348, "thinker-unmeasured",
+     "thinker class 8 at 85348 is one the game has, but no DOOM map here has made one: its size "
+     "is not known, so the walk stops there"},
     {"truncated in DSDA-Doom's map objects", "dsda21-map01.dsg", [](Image& i) { i.resize(60000); },
      59939, "past-end", "the map object at 59939 runs past the end of the file (60000 bytes)"},
     {"the end marker", "doom2-map01.dsg", [](Image& i) { i[42729] = 0x1c; }, 42729, "end-marker",
