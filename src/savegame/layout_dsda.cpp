@@ -91,17 +91,16 @@ constexpr ThinkerClass DsdaSpecials[] = {
 };
 // clang-format on
 
-constexpr ThinkerFormat DsdaThinkers{.mobjSize = 384,
-                                     .functionAt = 16,
-                                     .endOfList = 25,
-                                     .soundTargetSize = 0,
-                                     .endOfSpecials = 25,
-                                     .specials = DsdaSpecials,
-                                     .unknownThinker = {"P_TrueUnarchiveSpecials: Unknown tc ",
-                                                        " in extraction"},
-                                     .unknownSpecial = {"P_TrueUnarchiveSpecials: Unknown tc ",
-                                                        " in extraction"},
-                                     .unmeasuredBelow = 25};
+constexpr ThinkerFormat DsdaThinkers{
+    .mobjSize = 384,
+    .functionAt = 16,
+    .endOfList = 25,
+    .soundTargetSize = 0,
+    .endOfSpecials = 25,
+    .specials = DsdaSpecials,
+    .unknownThinker = {"P_TrueUnarchiveSpecials: Unknown tc ", " in extraction"},
+    .unknownSpecial = {"P_TrueUnarchiveSpecials: Unknown tc ", " in extraction"},
+    .unmeasuredBelow = 25};
 
 // clang-format off
 constexpr Field DsdaHeader[] = {

@@ -88,16 +88,16 @@ constexpr ThinkerClass WoofSpecials[] = {
 };
 // clang-format on
 
-constexpr ThinkerFormat WoofThinkers{.mobjSize = 224,
-                                     .functionAt = 8,
-                                     .endOfList = 0,
-                                     .soundTargetSize = 4,
-                                     .endOfSpecials = 11,
-                                     .specials = WoofSpecials,
-                                     .unknownThinker = {"Unknown tclass ", " in savegame"},
-                                     .unknownSpecial = {"P_UnarchiveSpecials:Unknown tclass ",
-                                                        " in savegame"},
-                                     .unmeasuredBelow = 0};
+constexpr ThinkerFormat WoofThinkers{
+    .mobjSize = 224,
+    .functionAt = 8,
+    .endOfList = 0,
+    .soundTargetSize = 4,
+    .endOfSpecials = 11,
+    .specials = WoofSpecials,
+    .unknownThinker = {"Unknown tclass ", " in savegame"},
+    .unknownSpecial = {"P_UnarchiveSpecials:Unknown tclass ", " in savegame"},
+    .unmeasuredBelow = 0};
 
 // clang-format off
 constexpr Field WoofHeader[] = {

@@ -186,8 +186,7 @@ class Walker {
     }
 
     WalkBreak PastEndBreak(std::int64_t at, const std::string& what) const {
-        return {at, "past-end",
-                what + " at " + std::to_string(at) + " runs past " + limit_};
+        return {at, "past-end", what + " at " + std::to_string(at) + " runs past " + limit_};
     }
 
     // In a list of its own, the specials' loader stops with its own words.
@@ -200,9 +199,9 @@ class Walker {
         }
         const GameSays& says = special ? format_.unknownSpecial : format_.unknownThinker;
         return {at, "thinker-class",
-                std::string("unknown ") + (special ? "special" : "thinker") + " class " + std::to_string(c) + " at " +
-                    std::to_string(at) + " (the game stops: \"" + says.before +
-                    std::to_string(c) + says.after + "\")"};
+                std::string("unknown ") + (special ? "special" : "thinker") + " class " +
+                    std::to_string(c) + " at " + std::to_string(at) + " (the game stops: \"" +
+                    says.before + std::to_string(c) + says.after + "\")"};
     }
 
     ThinkerWalk Stop(std::int64_t at, const char* kind, std::string message) {

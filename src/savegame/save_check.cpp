@@ -342,8 +342,7 @@ SaveCheck CheckSave(Savegame& save) {
     if (save.layout == &UnknownLayout) {
         // The version text's place, or the end of a file too short to hold it.
         result.problems.push_back(
-            {std::min<std::int64_t>(24, static_cast<std::int64_t>(bytes.size())),
-             "unknown-format",
+            {std::min<std::int64_t>(24, static_cast<std::int64_t>(bytes.size())), "unknown-format",
              save.readOnly.value_or("not a savegame of a format this program knows")});
         return result;
     }

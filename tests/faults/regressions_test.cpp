@@ -43,8 +43,7 @@ TEST_P(Corpus, EveryInputKeepsTheProperty) {
 INSTANTIATE_TEST_SUITE_P(Fuzz, Corpus,
                          ::testing::Values(Target{"answer", CheckAnswer},
                                            Target{"screen", CheckScreen},
-                                           Target{"session", CheckSession},
-                                           Target{"wad", CheckWad},
+                                           Target{"session", CheckSession}, Target{"wad", CheckWad},
                                            Target{"walk", CheckWalk}),
                          [](const auto& param) { return std::string(param.param.name); });
 

@@ -142,8 +142,8 @@ const Broken BrokenSaves[] = {
      "thinker-class", "unknown special class 200 at 58893"},
     {"truncated in Woof!'s specials", "woof-map01.dsg", [](Image& i) { i.resize(58500); }, 58484,
      "past-end", "the glow special at 58484 runs past the end of the file (58500 bytes)"},
-    {"a map object's class byte, DSDA-Doom", "dsda21-map01.dsg",
-     [](Image& i) { i[47233] = 30; }, 47233, "thinker-class",
+    {"a map object's class byte, DSDA-Doom", "dsda21-map01.dsg", [](Image& i) { i[47233] = 30; },
+     47233, "thinker-class",
      "unknown thinker class 30 at 47233 (the game stops: \"P_TrueUnarchiveSpecials: Unknown tc 30 "
      "in extraction\")"},
     {"a special's class byte, DSDA-Doom", "dsda21-map01.dsg", [](Image& i) { i[85348] = 30; },

@@ -46,9 +46,9 @@ TEST(PortThinkers, RealSavesWalkToTheEndOfTheirList) {
         DetectLayout(save);
         ASSERT_NE(save.layout->thinkers, nullptr);
         support::Image bytes = support::ReadFile(path);
-        ThinkerWalk walk = WalkPortThinkers(bytes, RecordsEnd(save),
-                                            static_cast<std::int64_t>(bytes.size()),
-                                            *save.layout->body, *save.layout->thinkers);
+        ThinkerWalk walk =
+            WalkPortThinkers(bytes, RecordsEnd(save), static_cast<std::int64_t>(bytes.size()),
+                             *save.layout->body, *save.layout->thinkers);
         EXPECT_FALSE(walk.broken) << walk.broken->message;
         EXPECT_EQ(walk.chainStart, c.chainStart);
         EXPECT_EQ(walk.mobjs.size(), c.mobjs);
