@@ -17,12 +17,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/game-lib.sh"
 talviron=$1
 
-missing=()
-for tool in "$GAME_BIN" Xvfb xdotool setarch; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-[ -r "$GAME_IWAD2" ] || missing+=("$GAME_IWAD2")
-[ ${#missing[@]} -eq 0 ] || game_missing "${missing[*]}"
+game_require "$GAME_BIN" Xvfb xdotool setarch "$GAME_IWAD2"
 trap game_env_cleanup EXIT
 game_env_init || { echo "FAIL: could not start Xvfb"; exit 1; }
 WORK=$GAME_WORK/limit

@@ -16,12 +16,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 talviron=$1
 fixtures=$here/../fixtures
 
-missing=()
-for tool in "$GAME_WOOF_BIN" "$GAME_DSDA_BIN" Xvfb xdotool setarch python3; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-[ -r "$GAME_IWAD2" ] || missing+=("$GAME_IWAD2")
-[ ${#missing[@]} -eq 0 ] || game_missing "${missing[*]}"
+game_require "$GAME_WOOF_BIN" "$GAME_DSDA_BIN" Xvfb xdotool setarch python3 "$GAME_IWAD2"
 trap game_env_cleanup EXIT
 game_env_init || { echo "FAIL: could not start Xvfb"; exit 1; }
 WORK=$GAME_WORK/agrees

@@ -97,6 +97,19 @@ _game_engine_opts() {
     esac
 }
 
+# game_require NEEDED...: each a command (a name or a path) or, ending in
+# .wad, a file to read; game_missing with those that are not there.
+game_require() {
+    local need missing=()
+    for need in "$@"; do
+        case $need in
+            *.wad) [ -r "$need" ] || missing+=("$need") ;;
+            *) command -v "$need" >/dev/null 2>&1 || missing+=("$need") ;;
+        esac
+    done
+    [ ${#missing[@]} -eq 0 ] || game_missing "${missing[*]}"
+}
+
 # game_missing WHAT...: what a test needs is not installed.  In CI
 # (CI=true) that is a failure, exit 1; elsewhere the test is skipped, 77.
 game_missing() {

@@ -29,16 +29,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/game-lib.sh"
 talviron=$1
 
-missing=()
-for tool in "$GAME_BIN" "$GAME_WOOF_BIN" Xvfb xdotool setarch python3; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-[ -r "$GAME_IWAD2" ] || missing+=("$GAME_IWAD2")
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "${CI:-}" = true ]; then echo "FAIL: missing ${missing[*]} in CI"; exit 1; fi
-    echo "SKIP: missing ${missing[*]}"
-    exit 77
-fi
+game_require "$GAME_BIN" "$GAME_WOOF_BIN" Xvfb xdotool setarch python3 "$GAME_IWAD2"
 trap game_env_cleanup EXIT
 game_env_init || { echo "FAIL: could not start Xvfb"; exit 1; }
 WORK=$GAME_WORK/rescue

@@ -12,12 +12,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/game-lib.sh"
 fixtures=${1:-$here/../fixtures}
 
-missing=()
-for tool in "$GAME_BIN" Xvfb xdotool setarch od dd; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-for wad in "$GAME_IWAD1" "$GAME_IWAD2"; do [ -r "$wad" ] || missing+=("$wad"); done
-[ ${#missing[@]} -eq 0 ] || game_missing "${missing[@]}"
+game_require "$GAME_BIN" Xvfb xdotool setarch od dd "$GAME_IWAD1" "$GAME_IWAD2"
 
 game_env_init
 trap game_env_cleanup EXIT

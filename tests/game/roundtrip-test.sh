@@ -17,12 +17,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=SCRIPTDIR/game-lib.sh
 . "$here/game-lib.sh"
 
-missing=()
-for tool in "$GAME_BIN" Xvfb xdotool setarch tmux od awk cmp; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-for wad in "$GAME_IWAD1" "$GAME_IWAD2"; do [ -r "$wad" ] || missing+=("$wad"); done
-[ ${#missing[@]} -eq 0 ] || game_missing "${missing[@]}"
+game_require "$GAME_BIN" Xvfb xdotool setarch tmux od awk cmp "$GAME_IWAD1" "$GAME_IWAD2"
 
 # shellcheck source=SCRIPTDIR/../terminal/lib.sh
 . "$here/../terminal/lib.sh"

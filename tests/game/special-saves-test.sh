@@ -13,12 +13,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/game-lib.sh"
 talviron=$1
 
-missing=()
-for tool in "$GAME_WOOF_BIN" "$GAME_DSDA_BIN" Xvfb xdotool setarch python3; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-[ -r "$GAME_IWAD2" ] || missing+=("$GAME_IWAD2")
-[ ${#missing[@]} -eq 0 ] || game_missing "${missing[*]}"
+game_require "$GAME_WOOF_BIN" "$GAME_DSDA_BIN" Xvfb xdotool setarch python3 "$GAME_IWAD2"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
