@@ -99,7 +99,7 @@ MOBJ = {
 # Bytes of game options (G_WriteOptions) per family and complevel byte.
 OPTIONS = {('dsda', 21): 46, ('dsda', 9): 64, ('dsda', 2): 64, ('woof', 221): 46, ('woof', 202): 64, ('woof', 109): 64}
 # (dsda, 9) and (woof, 202): from thinkerwalk.py landing on the saves of
-# make-special-saves.sh; for Woof 202 any of 63..66 gives the same record
+# make-thinker-saves.sh; for Woof 202 any of 63..66 gives the same record
 # start (the record is 4-aligned), 64 as at 109.
 
 

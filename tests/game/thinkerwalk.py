@@ -20,7 +20,7 @@ Independent of talviron's code; uses savewalk.py for the header.
 
 The map's numbers of sectors, lines and sides (which fix the world
 section's length) come from the IWAD (default freedoom2.wad) or --wad: the
-saves made by make-special-saves.sh change no geometry.
+saves made by make-thinker-saves.sh change no geometry.
 
 Exit status: 0 the walk landed (and every wanted class was seen), 1 not,
 77 the IWAD is missing.

@@ -80,14 +80,14 @@ const Sound SoundSaves[] = {
     {"woof-map01.dsg", "Woof!"},
     {"woof-map01-cheats.dsg", "Woof!"},
     {"woof-map01-shots.dsg", "Woof!"},
-    {"woof202-map07-specials-a.dsg", "Woof!"},
-    {"woof-map07-specials-b.dsg", "Woof!"},
+    {"woof202-map07-thinkers-a.dsg", "Woof!"},
+    {"woof-map07-thinkers-b.dsg", "Woof!"},
     {"woof109-map01-cheats.dsg", "Woof!"},
     {"dsda21-map01.dsg", "DSDA-Doom 0.25"},
     {"dsda21-map01-cheats.dsg", "DSDA-Doom 0.25"},
     {"dsda2-map01-cheats.dsg", "DSDA-Doom 0.25"},
-    {"dsda9-map07-specials-a.dsg", "DSDA-Doom 0.25"},
-    {"dsda21-map07-specials-b.dsg", "DSDA-Doom 0.25"},
+    {"dsda9-map07-thinkers-a.dsg", "DSDA-Doom 0.25"},
+    {"dsda21-map07-thinkers-b.dsg", "DSDA-Doom 0.25"},
 };
 
 TEST(Check, SoundFixturesAreOk) {

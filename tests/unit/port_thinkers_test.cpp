@@ -31,10 +31,10 @@ const WalkCase Walks[] = {
     {"woof109-map01-cheats.dsg", 33810, 104, 15, 59031},
     {"dsda21-map01.dsg", 45308, 104, 15, 86499},
     {"dsda2-map01-cheats.dsg", 45326, 104, 15, 86517},
-    {"woof202-map07-specials-a.dsg", 16116, 56, 35, 30960},
-    {"woof-map07-specials-b.dsg", 16096, 56, 27, 30452},
-    {"dsda9-map07-specials-a.dsg", 21496, 56, 35, 45939},
-    {"dsda21-map07-specials-b.dsg", 21478, 56, 27, 45177},
+    {"woof202-map07-thinkers-a.dsg", 16116, 56, 35, 30960},
+    {"woof-map07-thinkers-b.dsg", 16096, 56, 27, 30452},
+    {"dsda9-map07-thinkers-a.dsg", 21496, 56, 35, 45939},
+    {"dsda21-map07-thinkers-b.dsg", 21478, 56, 27, 45177},
 };
 
 TEST(PortThinkers, RealSavesWalkToTheEndOfTheirList) {

@@ -3,7 +3,7 @@
 # floors, plats, elevators, lights, scrollers, pushers) of Woof! and
 # DSDA-Doom, for measuring their class bytes and record sizes.
 #
-# special-wads.py writes two PWADs, copies of freedoom2.wad's MAP07 with only
+# thinker-wads.py writes two PWADs, copies of freedoom2.wad's MAP07 with only
 # specials, tags and heights changed (see there).  Each is loaded with
 # `-file X.wad -warp 7`; the player, in the start's pit, holds "use" (the
 # switch in front), lets go, holds it again (the switch behind the first),
@@ -21,7 +21,7 @@
 # Vanilla complevels have no elevator, pusher or friction lines: there the
 # b save wants the floor only.
 # Options: --only MODE[,MODE...]; --keep (the PWADs stay in OUTDIR).
-# Usage: make-special-saves.sh [--only MODES] [--keep] OUTDIR
+# Usage: make-thinker-saves.sh [--only MODES] [--keep] OUTDIR
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -73,7 +73,7 @@ trap 'exit 130' INT TERM HUP
 
 wads=$GAME_WORK/wads
 [ $keep = 1 ] && wads=$outdir
-python3 "$here/special-wads.py" "$GAME_IWAD2" "$wads"
+python3 "$here/thinker-wads.py" "$GAME_IWAD2" "$wads"
 
 hold() {
     _game_window || return 1
@@ -131,8 +131,8 @@ for m in "${MODES[@]}"; do
     for v in a b; do
         want=$want_a; [ $v = b ] && want=$want_b
         [ -n "$SP_WANT" ] && want=$SP_WANT
-        if special_save "$wads/specials-$v.wad" "$outdir/$mode-map07-specials-$v.dsg" "$want" "$@"; then
-            echo "$mode $v: $(stat -c %s "$outdir/$mode-map07-specials-$v.dsg") bytes"
+        if special_save "$wads/thinkers-$v.wad" "$outdir/$mode-map07-thinkers-$v.dsg" "$want" "$@"; then
+            echo "$mode $v: $(stat -c %s "$outdir/$mode-map07-thinkers-$v.dsg") bytes"
         else
             echo "FAIL $mode $v"; fails=$((fails + 1))
         fi

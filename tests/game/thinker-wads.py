@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""special-wads.py IWAD OUTDIR: writes OUTDIR/specials-a.wad and
-OUTDIR/specials-b.wad, PWADs holding a copy of the IWAD's MAP07 (Freedoom 2)
+"""thinker-wads.py IWAD OUTDIR: writes OUTDIR/thinkers-a.wad and
+OUTDIR/thinkers-b.wad, PWADs holding a copy of the IWAD's MAP07 (Freedoom 2)
 with only specials, tags and heights changed (no geometry: the map's
 sector, line and side counts stay those of the IWAD), so that a save made
 a few seconds into the level holds one of each "special" thinker.
@@ -10,9 +10,9 @@ wall) 32 units in front and line 351 (the far side of the thin sector 22
 behind it) 40 units: both in reach of "use" (64).  Both are made S1
 switches: the first "use" works 359, which loses its special (S1); the
 second "use" passes through it (two-sided, open) and works 351.
-make-special-saves.sh presses "use" twice.
+make-thinker-saves.sh presses "use" twice.
 
-  specials-a.wad   north switch: 41 S1 ceiling lower to floor, sector 54
+  thinkers-a.wad   north switch: 41 S1 ceiling lower to floor, sector 54
                    (ceiling raised to 3000: it moves for minutes)
                    second switch: 20 S1 plat raise to next higher floor,
                    sector 45 (floor lowered to -3000)
@@ -23,7 +23,7 @@ make-special-saves.sh presses "use" twice.
                    and 63 (two pushers in a row),
                    line 223 (friction) tagged to sector 36.  MAP07 has light
                    flashes (1) and glows (8) of its own.
-  specials-b.wad   north switch: 18 S1 floor raise to next higher, sector
+  thinkers-b.wad   north switch: 18 S1 floor raise to next higher, sector
                    2 (floor lowered to -3000)
                    second switch: Boom 229 S1 elevator up, sector 53 (floor
                    -3000, ceiling -2800)
@@ -112,17 +112,17 @@ def main(iwad, outdir):
     set_sector(a, 63, tag=110)
     set_line(a, FRICTION_LINE, 223, 111)
     set_sector(a, 36, tag=111)
-    write_wad(os.path.join(outdir, 'specials-a.wad'), a)
+    write_wad(os.path.join(outdir, 'thinkers-a.wad'), a)
 
     b = {k: bytearray(v) for k, v in base.items()}
     set_line(b, NORTH, 18, 100)
     set_sector(b, 2, floor=-3000, tag=100)
     set_line(b, SECOND, 229, 101)
     set_sector(b, 53, floor=-3000, ceiling=-2800, tag=101)
-    write_wad(os.path.join(outdir, 'specials-b.wad'), b)
+    write_wad(os.path.join(outdir, 'thinkers-b.wad'), b)
 
 
 if __name__ == '__main__':
     if len(sys.argv) != 3:
-        raise SystemExit('usage: special-wads.py IWAD OUTDIR')
+        raise SystemExit('usage: thinker-wads.py IWAD OUTDIR')
     main(sys.argv[1], sys.argv[2])

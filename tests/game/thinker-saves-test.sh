@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Fresh saves of Woof! and DSDA-Doom holding every special either port
-# saves (make-special-saves.sh: ceilings, doors, floors, plats, elevators,
+# saves (make-thinker-saves.sh: ceilings, doors, floors, plats, elevators,
 # lights, scrollers, pushers, friction; six complevels): --check walks
 # each whole thinker list and says ok.
 #
-# Usage: special-saves-test.sh PATH-OF-TALVIRON
+# Usage: thinker-saves-test.sh PATH-OF-TALVIRON
 # Exit status: 0 pass, 1 fail, 77 skip (an engine, Xvfb, xdotool or the
 # Freedoom WADs are missing; with CI=true that is a failure).
 
@@ -17,7 +17,7 @@ game_require "$GAME_WOOF_BIN" "$GAME_DSDA_BIN" Xvfb xdotool setarch python3 "$GA
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if ! "$here/make-special-saves.sh" "$work" >"$work/make.log" 2>&1; then
+if ! "$here/make-thinker-saves.sh" "$work" >"$work/make.log" 2>&1; then
     cat "$work/make.log"
     echo "FAIL: the engines did not make every save"
     exit 1
