@@ -133,8 +133,9 @@ struct ThinkerFormat {
     int mobjSize;
     int functionAt;          // the thinker's function, one value in every map object
     std::uint8_t endOfList;  // ends the map objects (with the specials, in one list)
-    // Nonzero: the specials have a list of their own, after one sound target
-    // of this size per sector (a map object's number, 0 for none).
+    // The specials in a list of their own, after one sound target of
+    // soundTargetSize bytes per sector (a map object's number, 0 for none).
+    bool specialsApart;
     int soundTargetSize;
     std::uint8_t endOfSpecials;
     std::span<const ThinkerClass> specials;

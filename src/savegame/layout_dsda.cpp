@@ -95,6 +95,7 @@ constexpr ThinkerFormat DsdaThinkers{
     .mobjSize = 384,
     .functionAt = 16,
     .endOfList = 25,
+    .specialsApart = false,
     .soundTargetSize = 0,
     .endOfSpecials = 25,
     .specials = DsdaSpecials,

@@ -92,6 +92,7 @@ constexpr ThinkerFormat WoofThinkers{
     .mobjSize = 224,
     .functionAt = 8,
     .endOfList = 0,
+    .specialsApart = true,
     .soundTargetSize = 4,
     .endOfSpecials = 11,
     .specials = WoofSpecials,

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "savegame/player_body.hpp"
-#include "savegame/port_thinker_walk.hpp"
 #include "savegame/thinker_walk.hpp"
 #include "savegame/vanilla_body.hpp"
 
@@ -192,7 +191,7 @@ class Checker {
     // objects, or, when the walk stops short, from the body rule's scan.
     void Walk(std::int64_t end) {
         const BodyRule& rule = *save_.layout->body;
-        ThinkerWalk walk = WalkPortThinkers(b_, recordsEnd_, end, rule, *save_.layout->thinkers);
+        ThinkerWalk walk = WalkThinkers(b_, recordsEnd_, end, rule, *save_.layout->thinkers);
         if (walk.broken) Add(walk.broken->offset, walk.broken->kind.c_str(), walk.broken->message);
         if (!walk.listEnd) {
             ScanObjects(end);

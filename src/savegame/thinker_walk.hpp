@@ -1,8 +1,10 @@
 #pragma once
 
-// The DOOM 1.9 format's thinkers, walked as the game's loader walks them,
-// without the map's WAD: the world's size is unknown, so the chain is found
-// from a map object naming a player and followed back to its first object.
+// The thinkers of a save, walked as the game's loader walks them, without
+// the map's WAD: the world's size is unknown, so the chain is found from a
+// map object naming a player and followed back to its first object, then
+// walked forward by the format's table of class bytes to the end of the
+// specials.
 
 #include <cstdint>
 #include <optional>
@@ -10,9 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace talviron {
+#include "savegame/layout.hpp"
 
-constexpr int VanillaMobjSize = 154;
+namespace talviron {
 
 struct WalkBreak {
     std::int64_t offset;
@@ -30,8 +32,18 @@ struct ThinkerWalk {
     std::optional<WalkBreak> broken;     // where the walk stopped, and why
 };
 
-// Over the whole file held in memory; the world follows the players' records,
-// which end at recordsEnd.
+// Over the whole file held in memory, up to `end` (the end marker, or the
+// file's size); the world follows the players' records, which end at
+// recordsEnd.
+ThinkerWalk WalkThinkers(std::span<const std::uint8_t> file, std::int64_t recordsEnd,
+                         std::int64_t end, const BodyRule& body, const ThinkerFormat& format);
+
+// DOOM 1.9 (and Crispy Doom): the walk, the world's 2-byte values before it
+// and the end marker after it.
 ThinkerWalk WalkVanillaThinkers(std::span<const std::uint8_t> file, std::int64_t recordsEnd);
+
+// The player (1..4) a map object names, or 0.
+std::uint32_t MobjPlayer(std::span<const std::uint8_t> file, std::int64_t mobj,
+                         const BodyRule& body);
 
 }  // namespace talviron

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "savegame/port_thinker_walk.hpp"
 #include "savegame/savegame.hpp"
+#include "savegame/thinker_walk.hpp"
 #include "support/bytes.hpp"
 
 namespace talviron {
@@ -47,8 +47,8 @@ TEST(PortThinkers, RealSavesWalkToTheEndOfTheirList) {
         ASSERT_NE(save.layout->thinkers, nullptr);
         support::Image bytes = support::ReadFile(path);
         ThinkerWalk walk =
-            WalkPortThinkers(bytes, RecordsEnd(save), static_cast<std::int64_t>(bytes.size()),
-                             *save.layout->body, *save.layout->thinkers);
+            WalkThinkers(bytes, RecordsEnd(save), static_cast<std::int64_t>(bytes.size()),
+                         *save.layout->body, *save.layout->thinkers);
         EXPECT_FALSE(walk.broken) << walk.broken->message;
         EXPECT_EQ(walk.chainStart, c.chainStart);
         EXPECT_EQ(walk.mobjs.size(), c.mobjs);
