@@ -58,8 +58,34 @@ GAME_E_SAVEFMT='doomsav%d.dsg'
 GAME_E_SAVEOPT=-savedir
 GAME_E_LOADGAME=1
 
-# game_use ENGINE: chocolate | crispy | woof | dsda.  "game_use chocolate"
-# (the default) is exactly the behaviour from before the other engines.
+# The current releases, built from ../shared/engines by its
+# build-engines.sh: DIR/engines.txt lists "NAME-VERSION PATH-TO-BINARY".
+GAME_ENGINES_DIR=${TALVIRON_ENGINES:-/var/cache/talviron-engines}
+
+# game_engine_bin ID: the binary of a built release (e.g. woof-15.3.0), or
+# nothing (status 1) when it is not built.
+game_engine_bin() {
+    local id=$1 name path
+    [ -r "$GAME_ENGINES_DIR/engines.txt" ] || return 1
+    while read -r name path; do
+        if [ "$name" = "$id" ] && [ -x "$path" ]; then echo "$path"; return 0; fi
+    done <"$GAME_ENGINES_DIR/engines.txt"
+    return 1
+}
+
+# game_require_engines ID...: each a release built by build-engines.sh;
+# game_missing (a failure in CI) with those that are not there.
+game_require_engines() {
+    local id missing=()
+    for id in "$@"; do game_engine_bin "$id" >/dev/null || missing+=("$id"); done
+    [ ${#missing[@]} -eq 0 ] || game_missing "${missing[*]} (run ../shared/engines/build-engines.sh)"
+}
+
+# game_use ENGINE [RELEASE]: chocolate | crispy | woof | nugget | dsda, as
+# Debian packages it or, with RELEASE (e.g. "game_use woof 15.3.0"), the
+# release build-engines.sh built.  "game_use chocolate" (the default) is
+# exactly the behaviour from before the other engines.  GAME_RELEASE holds
+# RELEASE ("" for Debian's).
 game_use() {
     case $1 in
         chocolate) GAME_E_BIN=$GAME_CHOCOLATE_BIN GAME_E_TITLE=' - Chocolate Doom'
@@ -71,6 +97,9 @@ game_use() {
         # in the game.
         woof)      GAME_E_BIN=$GAME_WOOF_BIN GAME_E_TITLE='^Woof '
                    GAME_E_SAVEFMT='woofsav%d.dsg' GAME_E_SAVEOPT=-save GAME_E_LOADGAME=1 ;;
+        # Nugget Doom is a Woof! fork: the same options, its own file names.
+        nugget)    GAME_E_BIN=/usr/games/nugget-doom GAME_E_TITLE='^Nugget Doom '
+                   GAME_E_SAVEFMT='nuggsav%d.dsg' GAME_E_SAVEOPT=-save GAME_E_LOADGAME=1 ;;
         # DSDA-Doom 0.25.6 has no -loadgame: game_resave loads from the menu.
         # -save DIR counts only with dsda_organized_saves 0 (the private
         # config sets it); with the default 1 the files go to
@@ -81,7 +110,14 @@ game_use() {
         *) game_err "unknown engine $1"; return 1 ;;
     esac
     GAME_ENGINE=$1
+    GAME_RELEASE=${2:-}
+    if [ -n "$GAME_RELEASE" ]; then
+        local id=$1-$GAME_RELEASE
+        case $1 in chocolate|crispy|nugget|dsda) id=$1-doom-$GAME_RELEASE ;; esac
+        GAME_E_BIN=$(game_engine_bin "$id") || { game_err "$id is not built"; return 1; }
+    fi
 }
+GAME_RELEASE=""
 
 # game_save_name SLOT: the current engine's file name for SLOT.
 # shellcheck disable=SC2059
@@ -92,7 +128,7 @@ game_save_name() { printf "$GAME_E_SAVEFMT" "$1"; }
 _game_engine_opts() {
     case $GAME_ENGINE in
         chocolate|crispy) echo "-nosound -nomusic -nomouse -nograbmouse -window -nogui" ;;
-        woof) echo "-nosound -nomusic -nograbmouse -window -nogui" ;;
+        woof|nugget) echo "-nosound -nomusic -nograbmouse -window -nogui" ;;
         dsda) echo "-nosound -nomusic -nomouse -window" ;;
     esac
 }
