@@ -4,8 +4,10 @@ namespace talviron {
 namespace {
 
 constexpr const Layout* Layouts[] = {
-    &CrispyLayout,    &Doom19Layout, &WoofLayout,    &Dsda025Layout,
-    &DsdaOtherLayout, &PrBoomLayout, &ClassicLayout,
+    &CrispyLayout,    &Doom19Layout,    &WoofLayout,      &Woof13Layout,    &Woof15Layout,
+    &Nugget46Layout,  &Nugget200Layout, &Nugget210Layout, &Nugget240Layout, &Nugget320Layout,
+    &Nugget330Layout, &Nugget400Layout, &Nugget450Layout, &Dsda025Layout,   &DsdaOtherLayout,
+    &PrBoomLayout,    &ClassicLayout,
 };
 
 Detection Unknown(SaveFile& file) {

@@ -4,10 +4,12 @@
 // (layout_<name>.cpp) holding its detection (a bid), its field tables and
 // its body rule; detect.cpp asks them all.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "savegame/save_file.hpp"
 
@@ -84,10 +86,26 @@ struct Field {
     FieldKind kind;
 };
 
+constexpr int MaxPlayers = 4;
+
 // Where the parts of a file that move with its contents begin.
 struct Anchors {
     std::int64_t afterWads = 0;
     std::int64_t recordsStart = 0;
+    // The bytes each record holds beyond the layout's playerStride, in
+    // record order: Woof! 15 and Nugget Doom keep the levels each player
+    // has visited in the record.
+    std::array<std::int64_t, MaxPlayers> recordExtra{};
+};
+
+// What the Woof! family keeps after its end marker: a run of values of a
+// fixed size, then a snapshot's name (its zero byte included) and its
+// 320x200 image, which some autosaves leave out.
+struct SnapshotTrailer {
+    int afterMarker;
+    std::string_view name;
+    int imageBytes;
+    const char* port;  // in what --check says
 };
 
 // The player's body: the map object the game makes the player's on load.
@@ -171,10 +189,11 @@ struct Layout {
     int wadListAt = 0;
     // Null: the thinkers are not walked by the table (DOOM 1.9 has its own walk).
     const ThinkerFormat* thinkers = nullptr;
+    // Null: nothing of the Woof! family's follows the end marker.
+    const SnapshotTrailer* snapshot = nullptr;
 };
 
 constexpr int PlayerStride = 276;
-constexpr int MaxPlayers = 4;
 
 // Bids: a layout that knows the file exactly, one that takes a family of
 // files, one that takes any file.
@@ -191,6 +210,12 @@ extern const Layout CrispyLayout;
 // The WAD the map of a Crispy Doom save comes from, as its trailer names it.
 std::optional<std::string> CrispyWadName(SaveFile& file);
 extern const Layout WoofLayout;
+extern const Layout Woof13Layout;
+extern const Layout Woof15Layout;
+extern const Layout Nugget46Layout;
+// Nugget Doom's earlier save versions, which its loader still reads.
+extern const Layout Nugget200Layout, Nugget210Layout, Nugget240Layout, Nugget320Layout,
+    Nugget330Layout, Nugget400Layout, Nugget450Layout;
 extern const Layout Dsda025Layout;
 // Other DSDA-Doom save versions: the header only, read-only.
 extern const Layout DsdaOtherLayout;
@@ -206,6 +231,11 @@ std::span<const Field> VanillaHeaderFields();
 
 // Null when the layout has no such field.
 const Field* FindField(const Layout& layout, FieldId id);
+
+// Where the record recordSlot places from the first begins, and where the
+// first `records` records end.
+std::int64_t RecordStart(const Layout& layout, const Anchors& anchors, int recordSlot);
+std::int64_t RecordsEndOf(const Layout& layout, const Anchors& anchors, int records);
 
 FieldId PresenceField(int player);
 

@@ -17,9 +17,6 @@ using Bytes = std::span<const std::uint8_t>;
 using Objects = std::array<std::vector<std::int64_t>, MaxPlayers>;
 
 constexpr std::string_view CrispyTrailerStart = "crispy-doom ";
-constexpr std::string_view WoofSnapshot{"WOOF_SNAPSHOT\0", 14};
-constexpr std::int64_t WoofSnapshotBytes = 320 * 200;
-constexpr std::int64_t WoofAfterMarker = 4 + 8 + 4;
 constexpr std::uint8_t PortEndMarker = 0xe6;
 constexpr BodyRule VanillaRule = VanillaBody(nullptr);
 
@@ -65,9 +62,9 @@ class Checker {
             result_.coverage =
                 "header, records, world size, thinkers, specials, end marker, trailer";
             Vanilla(&layout == &CrispyLayout);
-        } else if (&layout == &WoofLayout) {
+        } else if (layout.snapshot != nullptr && layout.thinkers != nullptr) {
             result_.coverage = "header, records, thinkers, specials, end marker, trailer, bodies";
-            Woof();
+            Snapshot(*layout.snapshot);
         } else if (&layout == &Dsda025Layout) {
             result_.coverage = "header, records, thinkers, specials, end marker, bodies";
             Dsda();
@@ -145,22 +142,26 @@ class Checker {
                 std::to_string(marker) + " that no known trailer explains");
     }
 
-    void Woof() {
+    // The Woof! family: the end marker before the trailer's values and the
+    // snapshot (or, in an autosave, the values alone).
+    void Snapshot(const SnapshotTrailer& trailer) {
         auto found = save_.layout->body->endMarker(save_.file, size_);
         Walk(found.value_or(size_));
         if (found) return;
+        const std::string port = trailer.port;
         std::string_view all(reinterpret_cast<const char*>(b_.data()), b_.size());
-        std::size_t name = all.rfind(WoofSnapshot);
-        if (name == std::string_view::npos || static_cast<std::int64_t>(name) <= WoofAfterMarker) {
+        std::size_t name = all.rfind(trailer.name);
+        if (name == std::string_view::npos ||
+            static_cast<std::int64_t>(name) <= trailer.afterMarker) {
             Add(size_ - 1, "end-marker",
-                "no end marker: the last byte is " + Hex(b_.back()) +
-                    ", not 0xe6, and no Woof! snapshot follows one");
+                "no end marker: the last byte is " + Hex(b_.back()) + ", not 0xe6, and no " + port +
+                    " snapshot follows one");
             return;
         }
         auto at = static_cast<std::int64_t>(name);
         std::int64_t snapshotEnd =
-            at + static_cast<std::int64_t>(WoofSnapshot.size()) + WoofSnapshotBytes;
-        std::int64_t marker = at - WoofAfterMarker - 1;
+            at + static_cast<std::int64_t>(trailer.name.size()) + trailer.imageBytes;
+        std::int64_t marker = at - trailer.afterMarker - 1;
         if (b_[static_cast<std::size_t>(marker)] != PortEndMarker) {
             Add(marker, "end-marker",
                 "no end marker 0xe6 at " + std::to_string(marker) + ", before the snapshot at " +
@@ -168,12 +169,13 @@ class Checker {
         }
         if (snapshotEnd > size_) {
             Add(at, "past-end",
-                "Woof!'s snapshot at " + std::to_string(at) + " runs past the end of the file (" +
+                port + "'s snapshot at " + std::to_string(at) + " runs past the end of the file (" +
                     std::to_string(size_) + " bytes)");
         } else if (snapshotEnd < size_) {
             Add(snapshotEnd, "left-over",
-                std::to_string(size_ - snapshotEnd) + " bytes after Woof!'s snapshot, from " +
-                    std::to_string(snapshotEnd) + ", that no known trailer explains");
+                std::to_string(size_ - snapshotEnd) + " bytes after " + port +
+                    "'s snapshot, from " + std::to_string(snapshotEnd) +
+                    ", that no known trailer explains");
         }
     }
 
