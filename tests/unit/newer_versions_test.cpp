@@ -55,6 +55,18 @@ Outcome Script(const std::vector<std::string>& arguments) {
     return {status, out.str(), err.str()};
 }
 
+// The full screen's state on a save, as the main loop keeps it.
+struct Screen {
+    SaveFile file;
+    MemoryConsole console;
+    Session session;
+
+    explicit Screen(const std::string& path)
+        : file(path), session{.save = {.file = file, .readOnly = std::nullopt}, .fileName = path} {
+        StartSession(session);
+    }
+};
+
 Image NewerCopy(const Newer& c) {
     Image image = support::ReadFile(std::string(TALVIRON_FIXTURES) + "/" + c.fixture);
     support::PutBytes(image, c.at, c.version);
@@ -127,10 +139,9 @@ TEST(NewerVersions, NothingIsEverWritten) {
             EXPECT_TRUE(support::ReadFile(path) == image) << arguments[1];
         }
 
-        SaveFile file(path);
-        MemoryConsole console;
-        Session session{.save = {.file = file}, .fileName = path};
-        StartSession(session);
+        Screen screen(path);
+        MemoryConsole& console = screen.console;
+        Session& session = screen.session;
         for (const char* keys : {"M", "C 150\n{Esc}", "Ry", "U"}) {
             SCOPED_TRACE(keys);
             console.Type(keys);
