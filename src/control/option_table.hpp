@@ -34,11 +34,11 @@ enum class OptionGroup {
 };
 
 struct OptionRow {
-    std::string_view name;   // "--set"
-    std::string_view alias;  // another name for it ("-h"), or empty
+    std::string_view name;     // "--set"
+    std::string_view alias{};  // another name for it ("-h"), or empty
     // The option's own value ("FIELD=ANSWER"), given as --name VALUE or
     // --name=VALUE; empty when it takes none.
-    std::string_view argument;
+    std::string_view argument{};
     // The mode it chooses; Usage when it chooses none and only modifies one.
     Request::Mode mode = Request::Mode::Usage;
     // The modes it may be given in (for a mode's own option, its mode and
@@ -48,9 +48,9 @@ struct OptionRow {
     // synopsis name them ("FILE...", "A B", "[DIR...]").
     std::size_t minFiles = 0;
     std::size_t maxFiles = 0;
-    std::string_view files;
+    std::string_view files{};
     OptionGroup group = OptionGroup::Scripting;
-    // --help's text beside it, lines split by '\n'.
+    // --help's text beside it, lines split by '\n' (no default: every row has one).
     std::string_view help;
     // What it does to the request, given its value (empty without argument);
     // throws UsageError for a value it cannot take. Null: nothing beyond its mode.
