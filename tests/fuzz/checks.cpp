@@ -408,7 +408,7 @@ std::optional<std::string> CheckScreen(Input data) {
     file.bytes.resize(std::max<std::size_t>(file.bytes.size(), 1254));
     MemoryConsole console;
     SaveFile save(SavePath, MemoryOps);
-    Session session{.save = {.file = save}, .fileName = SavePath};
+    Session session{.save = Savegame{.file = save}, .fileName = SavePath};
     console.SetMode(DisplayMode::FullScreen);
     StartSession(session);
     DrawStatusScreen(console, session);

@@ -210,7 +210,7 @@ TEST(ScriptPrint, ValuesAreTheStatusScreens) {
         ASSERT_EQ(run.status, 0) << run.err;
         MemoryConsole console;
         SaveFile file(path);
-        Session session{.save = {.file = file}, .fileName = path};
+        Session session{.save = Savegame{.file = file}, .fileName = path};
         StartSession(session);
         DrawStatusScreen(console, session);
         int rowsCompared = 0;
