@@ -259,7 +259,7 @@ class Checker {
         auto type = Value(FieldId::ArmorType, ref, &typeAt);
         if (armour && type && *armour > 0 && *type == 0) {
             Add(typeAt, "armor-type",
-                who + " has " + std::to_string(*armor) + " armor points (at " +
+                who + " has " + std::to_string(*armour) + " armor points (at " +
                     std::to_string(at) + ") but no armor type (0 at " + std::to_string(typeAt) +
                     "): the game takes no damage off without a type");
         }
