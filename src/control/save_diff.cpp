@@ -98,16 +98,6 @@ bool PrintDifferences(const Rows& a, const Rows& b, const std::string& heading, 
 
 }  // namespace
 
-Request ParseDiffRequest(const std::vector<std::string>& arguments, std::size_t first) {
-    if (first < arguments.size() && arguments[first] == "--") ++first;
-    if (arguments.size() - std::min(first, arguments.size()) != 2) {
-        throw UsageError{"--diff needs two FILEs and nothing else"};
-    }
-    return {.mode = Request::Mode::Diff,
-            .fileName = arguments[first],
-            .otherFileName = arguments[first + 1]};
-}
-
 int RunDiff(const Request& request, std::ostream& out, std::ostream& err, const FileOps& fileOps) {
     std::optional<Values> a = ReadValues(request.fileName, fileOps, err);
     std::optional<Values> b = ReadValues(request.otherFileName, fileOps, err);

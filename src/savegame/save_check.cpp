@@ -68,11 +68,11 @@ class Checker {
         } else if (&layout == &WoofLayout) {
             result_.coverage = "header, records, thinkers, specials, end marker, trailer, bodies";
             Woof();
-        } else if (&layout == &Dsda025Layout) {
+        } else if (layout.thinkers != nullptr && layout.body != nullptr) {
             result_.coverage = "header, records, thinkers, specials, end marker, bodies";
             Dsda();
         } else {
-            result_.coverage = "header, records";
+            NotWalked();
         }
         Players();
         return Done();
@@ -175,6 +175,24 @@ class Checker {
                 std::to_string(size_ - snapshotEnd) + " bytes after Woof!'s snapshot, from " +
                     std::to_string(snapshotEnd) + ", that no known trailer explains");
         }
+    }
+
+    // A format whose thinkers are not known: said, so that no one takes
+    // the lack of problems for a walk to the end.
+    void NotWalked() {
+        const Layout& layout = *save_.layout;
+        if (layout.playerFields.empty()) {
+            result_.coverage = "header";
+            Add(save_.anchors.recordsStart, "not-walked",
+                "not checked past the header: " +
+                    save_.readOnly.value_or(std::string("the records of ") + layout.name +
+                                            " saves are not known"));
+            return;
+        }
+        result_.coverage = "header, records";
+        Add(recordsEnd_, "not-walked",
+            std::string("not checked past the players' records: the thinkers of ") + layout.name +
+                " saves are not walked");
     }
 
     void Dsda() {
