@@ -78,11 +78,24 @@ enum class FieldKind : std::uint8_t {
     Bits,    // flag bits
 };
 
+// A value a layout's table must give: it has no default, so a row that
+// leaves one out does not compile, where an int would be 0 (and the row
+// would read and write the file's first bytes).
+template <typename T>
+class Required {
+  public:
+    constexpr Required(T value) : value_(value) {}
+    constexpr operator T() const { return value_; }
+
+  private:
+    T value_;
+};
+
 struct Field {
     FieldId id;
     Scope scope;
-    int offset;
-    int width;  // bytes read and written
+    Required<int> offset;
+    Required<int> width;  // bytes read and written
     FieldKind kind;
 };
 
@@ -114,14 +127,14 @@ struct SnapshotTrailer {
 struct BodyRule {
     std::uint8_t mobjClass;  // the thinker class byte before a map object
     bool padded;             // zero bytes pad the class byte to a multiple of four
-    int x, y, z, angle, radius, type, health, player;
+    Required<int> x, y, z, angle, radius, type, health, player;
     // momx, momy and momz follow each other from momentum; floorz and
     // ceilingz are the heights the game last found under and over the body.
-    int momentum, floorz, ceilingz;
+    Required<int> momentum, floorz, ceilingz;
     // The sectors' records follow the players' records: their size, and
     // whether the floor and ceiling heights (their first two values) are
     // 16-bit whole map units or 32-bit fixed point.
-    int sectorRecord;
+    Required<int> sectorRecord;
     bool fixedHeights;
     // Where the thinkers end: the position of the end marker, or null.
     std::optional<std::int64_t> (*endMarker)(SaveFile& file, std::int64_t size);
@@ -134,7 +147,7 @@ struct ThinkerClass {
     std::uint8_t id;
     const char* name;
     bool padded;
-    int size;
+    Required<int> size;
 };
 
 // What the game's loader says when it stops on a class byte it does not
@@ -191,6 +204,10 @@ struct Layout {
     const ThinkerFormat* thinkers = nullptr;
     // Null: nothing of the Woof! family's follows the end marker.
     const SnapshotTrailer* snapshot = nullptr;
+    // A version of a family later than any this program knows: the family's
+    // name. Only the header is certain; the player's values are shown as
+    // unknown and nothing is written.
+    const char* newerOf = nullptr;
 };
 
 constexpr int PlayerStride = 276;
@@ -213,12 +230,16 @@ extern const Layout WoofLayout;
 extern const Layout Woof13Layout;
 extern const Layout Woof15Layout;
 extern const Layout Nugget46Layout;
+// A Woof! or Nugget Doom version later than those above: the header only.
+extern const Layout WoofNewerLayout, NuggetNewerLayout;
 // Nugget Doom's earlier save versions, which its loader still reads.
 extern const Layout Nugget200Layout, Nugget210Layout, Nugget240Layout, Nugget320Layout,
     Nugget330Layout, Nugget400Layout, Nugget450Layout;
 extern const Layout Dsda025Layout;
 // Other DSDA-Doom save versions: the header only, read-only.
 extern const Layout DsdaOtherLayout;
+// DSDA-Doom save versions after the newest the program knows.
+extern const Layout DsdaNewerLayout;
 extern const Layout PrBoomLayout;
 // Anything else: shown with the classic layout, never written.
 extern const Layout UnknownLayout;
@@ -238,5 +259,12 @@ std::int64_t RecordStart(const Layout& layout, const Anchors& anchors, int recor
 std::int64_t RecordsEndOf(const Layout& layout, const Anchors& anchors, int records);
 
 FieldId PresenceField(int player);
+
+// A value of a player's record, not of the header.
+bool IsPlayerField(FieldId id);
+
+// Whether the layout shows the row of this field: it has the field, or, in
+// a later version of a family, the field is a player's value it cannot vouch for.
+bool ShowsField(const Layout& layout, FieldId id);
 
 }  // namespace talviron
