@@ -276,9 +276,9 @@ class Checker {
         auto armour = Value(FieldId::Armor, ref, &at);
         auto type = Value(FieldId::ArmorType, ref, &typeAt);
         if (armour && type && *armour > 0 && *type == 0) {
-            Add(typeAt, "armour-type",
-                who + " has " + std::to_string(*armour) + " armour points (at " +
-                    std::to_string(at) + ") but no armour type (0 at " + std::to_string(typeAt) +
+            Add(typeAt, "armor-type",
+                who + " has " + std::to_string(*armour) + " armor points (at " +
+                    std::to_string(at) + ") but no armor type (0 at " + std::to_string(typeAt) +
                     "): the game takes no damage off without a type");
         }
         for (const Ammo& ammo : AllAmmo) {
