@@ -5,12 +5,35 @@
 namespace talviron {
 namespace {
 
+// One a line: the highest bid wins, and of equal bids the first.
+// clang-format off
 constexpr const Layout* Layouts[] = {
-    &CrispyLayout,    &Doom19Layout,    &WoofLayout,        &Woof13Layout,    &Woof15Layout,
-    &Nugget46Layout,  &Nugget200Layout, &Nugget210Layout,   &Nugget240Layout, &Nugget320Layout,
-    &Nugget330Layout, &Nugget400Layout, &Nugget450Layout,   &Dsda025Layout,   &DsdaOtherLayout,
-    &DsdaNewerLayout, &WoofNewerLayout, &NuggetNewerLayout, &PrBoomLayout,    &ClassicLayout,
+    &CrispyLayout,
+    &Doom19Layout,
+    &WoofLayout,
+    &Woof13Layout,
+    &Woof15Layout,
+    &Nugget46Layout,
+    &Nugget200Layout,
+    &Nugget210Layout,
+    &Nugget240Layout,
+    &Nugget320Layout,
+    &Nugget330Layout,
+    &Nugget400Layout,
+    &Nugget450Layout,
+    &WoofNewerLayout,
+    &NuggetNewerLayout,
+    &Dsda025Layout,
+    &Dsda029Layout,
+    &Dsda028Layout,
+    &Dsda027Layout,
+    &Dsda5UnprovenLayout,
+    &DsdaOtherLayout,
+    &DsdaNewerLayout,
+    &PrBoomLayout,
+    &ClassicLayout,
 };
+// clang-format on
 
 Detection Unknown(SaveFile& file) {
     return {&UnknownLayout, UnknownLayout.anchors(file).value_or(Anchors{}),

@@ -33,29 +33,20 @@ struct Newer {
     const char* wad;     // a WAD the header names
 };
 
+// clang-format off
 const Newer Cases[] = {
-    {"dsda21-map01-cheats.dsg",
-     24,
-     {7, 0, 0, 0},
-     "DSDA-Doom",
-     "DSDA-Doom save version 7 is newer than this program knows",
-     "7",
+    {"dsda21-map01-cheats.dsg", 24, {7, 0, 0, 0}, "DSDA-Doom",
+     "DSDA-Doom save version 7 is newer than this program knows", "7", "freedoom2.wad"},
+    {"dsda029-map01.dsg", 24, {8, 0, 0, 0}, "DSDA-Doom",
+     "DSDA-Doom save version 8 is newer than this program knows", "8", "freedoom2.wad"},
+    {"woof15-map01-cheats.dsg", 24, {'W', 'o', 'o', 'f', ' ', '1', '6', '.', '0', '.', '0', 0},
+     "Woof!", "Woof! save \"Woof 16.0.0\" is newer than this program knows", "Woof 16.0.0",
      "freedoom2.wad"},
-    {"woof15-map01-cheats.dsg",
-     24,
-     {'W', 'o', 'o', 'f', ' ', '1', '6', '.', '0', '.', '0', 0},
-     "Woof!",
-     "Woof! save \"Woof 16.0.0\" is newer than this program knows",
-     "Woof 16.0.0",
-     "freedoom2.wad"},
-    {"nugget-map01-cheats.dsg",
-     24,
-     {'N', 'u', 'g', 'g', 'e', 't', ' ', '9', '.', '0', '.', '0'},
-     "Nugget Doom",
-     "Nugget Doom save \"Nugget 9.0.0\" is newer than this program knows",
-     "Nugget 9.0.0",
-     "freedoom2.wad"},
+    {"nugget-map01-cheats.dsg", 24, {'N', 'u', 'g', 'g', 'e', 't', ' ', '9', '.', '0', '.', '0'},
+     "Nugget Doom", "Nugget Doom save \"Nugget 9.0.0\" is newer than this program knows",
+     "Nugget 9.0.0", "freedoom2.wad"},
 };
+// clang-format on
 
 struct Outcome {
     int status;
