@@ -31,7 +31,7 @@ int PosixAccess(const char* path, int mode) {
     return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
 }
 
-const FileOps Posix{PosixOpen,   ::fstat, ::pread, nullptr,   ::close,
+const FileOps Posix{PosixOpen,   ::fstat, ::pread, nullptr,  ::close,
                     ::fdatasync, ::flock, ::mmap,  ::munmap, PosixAccess};
 
 // How long a command waits for another run's command to end before giving up.

@@ -27,7 +27,8 @@ void DetectLayout(Savegame& save) {
     save.anchors = detection.anchors;
     save.readOnly = detection.readOnly;
     if (!save.readOnly && save.file.NotWritable()) {
-        save.readOnly = "Read-only: the file may not be written (" + *save.file.NotWritable() + ").";
+        save.readOnly =
+            "Read-only: the file may not be written (" + *save.file.NotWritable() + ").";
     }
 }
 

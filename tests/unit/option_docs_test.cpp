@@ -183,7 +183,8 @@ TEST(OptionDocs, ManualPageDescribesEveryOptionOfTheTableAndNoOther) {
 TEST(OptionDocs, ManualPageHasThePackagesVersion) {
     std::string page = Source("doc/talviron.1");
     std::string header = page.substr(0, page.find('\n'));
-    EXPECT_NE(header.find("\"talviron " TALVIRON_PROJECT_VERSION "\""), std::string::npos) << header;
+    EXPECT_NE(header.find("\"talviron " TALVIRON_PROJECT_VERSION "\""), std::string::npos)
+        << header;
 }
 
 TEST(OptionDocs, ReadmeNamesEveryOptionOfTheTableAndNoOther) {
