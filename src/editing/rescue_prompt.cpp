@@ -19,20 +19,21 @@ void RescuePrompt(Console& console, Session& session) {
         return;
     }
     if (code != 'Y' && code != 'y') return;
-    WadChoice wads = ChooseWads(session.save, session.fileName, {});
+    WadChoice wads = ChooseWads(session.save, session.fileName, session.wads);
     if (wads.paths.empty()) {
         session.notice = "Not moved: " + wads.error;
         return;
     }
-    StartFound start = FindStart(session.save, session.current, wads.paths);
+    Game game = KnowGame(session.save, session.fileName, session.wads).game;
+    StartFound start = FindStart(session.save, session.current, wads.paths, game);
     if (!start.move) {
         session.notice = "Not moved: " + start.error;
         return;
     }
     switch (MoveBody(session.save, session.current, *start.move)) {
         case MoveResult::Written:
-            session.notice = "Moved to the start of " + start.map +
-                             (start.note.empty() ? "." : " (" + start.note + ").");
+            session.notice = "Moved to the start of " + start.map + " in " + start.wad + " (" +
+                             wads.from + (start.note.empty() ? "" : "; " + start.note) + ").";
             break;
         case MoveResult::NoBody:
             session.notice = "The player's body was not found: not moved.";
