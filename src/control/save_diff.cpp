@@ -9,6 +9,7 @@
 
 #include "control/scripting.hpp"
 #include "control/value_output.hpp"
+#include "session/shown_names.hpp"
 
 namespace talviron {
 namespace {
@@ -44,7 +45,7 @@ Rows PrintedRows(Session& session, const std::vector<int>& players) {
 std::optional<Values> ReadValues(const std::string& path, const FileOps& ops, std::ostream& err) {
     SaveFile file(path, ops, OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
-        err << "talviron: cannot open " << path << ": " << *reason << '\n';
+        err << "talviron: " << EscapedName("cannot open " + path + ": " + *reason) << '\n';
         return std::nullopt;
     }
     Session session{.save = Savegame{.file = file}, .fileName = path};
@@ -62,7 +63,7 @@ std::optional<Values> ReadValues(const std::string& path, const FileOps& ops, st
         values.players[player] = Rows(start, rows.end());
     }
     if (auto failure = file.TakeFailure()) {
-        err << "talviron: " << *failure << '\n';
+        err << "talviron: " << EscapedName(*failure) << '\n';
         return std::nullopt;
     }
     return values;
