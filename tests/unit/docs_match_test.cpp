@@ -186,8 +186,9 @@ TEST(DocsMatch, JsonKeysAreThoseTheReadmeAndTheManualPageName) {
 }
 
 TEST(DocsMatch, LayoutNamesAreTheReadmesFormatsAndTheManualPages) {
+    // A row's first cell, up to a comma ("DSDA-Doom, a newer version ...").
     Names inTable = Matches(Between(Source("README.md"), "| Format | Recognised by", "\n\n"),
-                            std::regex("\n\\| ([^|]+?) \\|"));
+                            std::regex("\n\\| ([^|,]+?)(?:,[^|]*)? \\|"));
     EXPECT_EQ(inTable, LayoutNames()) << "the README's table under Savegames";
     std::string page =
         Between(Source("doc/talviron.1"), "\n.B \\-\\-json\nPrint", "Numbers are JSON numbers");
