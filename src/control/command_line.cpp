@@ -14,7 +14,8 @@ bool IsScriptingOption(std::string_view argument) {
     std::string_view name = argument.substr(0, argument.find('='));
     return name == "--print" || name == "--json" || name == "--set" || name == "--max" ||
            name == "--player" || name == "--check" || name == "--list" || name == "--dry-run" ||
-           name == "--wad";
+           name == "--wad" || name == "--copy-player" || name == "--from-player" ||
+           name == "--position" || name == "--cheats";
 }
 
 bool IsOption(const std::string& argument) {
@@ -31,7 +32,7 @@ void SetMode(Request& request, Request::Mode mode) {
         return;
     }
     if (IsScriptingMode(request.mode) && request.mode != mode) {
-        throw UsageError{"--print, --json and --set/--max go one at a time"};
+        throw UsageError{"--print, --json, --set/--max and --copy-player go one at a time"};
     }
     request.mode = mode;
 }
@@ -70,7 +71,8 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
             return arguments[++i];
         };
         if ((name == "--print" || name == "--json" || name == "--max" || name == "--check" ||
-             name == "--list" || name == "--dry-run") &&
+             name == "--list" || name == "--dry-run" || name == "--position" ||
+             name == "--cheats") &&
             inlineValue) {
             throw UsageError{name + " takes no value"};
         }
@@ -94,6 +96,21 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
             SetMode(request, Request::Mode::Edit);
             request.steps.push_back(
                 {.argument = edit, .field = edit.substr(0, at), .answer = edit.substr(at + 1)});
+        } else if (name == "--copy-player") {
+            std::string from = value();
+            if (from.empty()) throw UsageError{"--copy-player needs the FILE to copy from"};
+            SetMode(request, Request::Mode::CopyPlayer);
+            request.copyFrom = from;
+        } else if (name == "--position") {
+            request.position = true;
+        } else if (name == "--cheats") {
+            request.cheats = true;
+        } else if (name == "--from-player") {
+            std::string player = value();
+            if (!IsPlayerNumber(player)) {
+                throw UsageError{"--from-player needs a player number, not \"" + player + "\""};
+            }
+            request.fromPlayer = player;
         } else if (name == "--dry-run") {
             request.dryRun = true;
         } else if (name == "--player") {
@@ -110,21 +127,31 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
             throw UsageError{"unknown option " + argument};
         }
     }
-    if (request.dryRun && request.mode != Request::Mode::Edit) {
-        throw UsageError{"--dry-run goes with --set or --max"};
+    const bool copies = request.mode == Request::Mode::CopyPlayer;
+    if (request.dryRun && request.mode != Request::Mode::Edit && !copies) {
+        throw UsageError{"--dry-run goes with --set, --max or --copy-player"};
     }
+    if (!copies && (request.position || request.cheats || request.fromPlayer)) {
+        throw UsageError{std::string(request.position ? "--position"
+                                     : request.cheats ? "--cheats"
+                                                      : "--from-player") +
+                         " goes with --copy-player"};
+    }
+    if (copies && !request.wads.empty()) throw UsageError{"--wad does not go with --copy-player"};
     if (!IsScriptingMode(request.mode)) {
         throw UsageError{
             std::string(request.player || request.wads.empty() ? "--player" : "--wad") +
-            " goes with --print, --json, --set or --max"};
+            " goes with --print, --json, --set, --max or --copy-player"};
     }
-    if (request.mode == Request::Mode::Edit && fileNames.size() > 1) {
+    if ((request.mode == Request::Mode::Edit || copies) && fileNames.size() > 1) {
         throw UsageError{"one FILE only, not also " + fileNames[1]};
     }
     if ((request.mode == Request::Mode::List || request.mode == Request::Mode::Check) &&
         request.player) {
-        throw UsageError{"--player goes with --print, --json, --set or --max"};
+        throw UsageError{"--player goes with --print, --json, --set, --max or --copy-player"};
     }
+    if (copies && fileNames.empty())
+        throw UsageError{"--copy-player FROM needs the FILE to copy into"};
     if (fileNames.empty() && request.mode != Request::Mode::List) {
         throw UsageError{"no FILE given"};
     }
@@ -136,7 +163,7 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
 bool IsScriptingMode(Request::Mode mode) {
     return mode == Request::Mode::Print || mode == Request::Mode::Json ||
            mode == Request::Mode::Edit || mode == Request::Mode::Check ||
-           mode == Request::Mode::List;
+           mode == Request::Mode::List || mode == Request::Mode::CopyPlayer;
 }
 
 Request ParseRequest(const std::vector<std::string>& arguments) {
