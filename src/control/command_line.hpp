@@ -12,9 +12,9 @@ namespace talviron {
 // One --set FIELD=ANSWER or --max, in the order given.
 struct EditStep {
     bool max = false;
-    std::string argument;  // FIELD=ANSWER as given
-    std::string field;
-    std::string answer;
+    std::string argument{};  // FIELD=ANSWER as given
+    std::string field{};
+    std::string answer{};
 };
 
 struct Request {
@@ -32,20 +32,20 @@ struct Request {
         CopyPlayer,  // --copy-player FROM TO
     };
     Mode mode = Mode::Usage;
-    std::string fileName;  // as typed
+    std::string fileName{};  // as typed
     // Every FILE given (fileName is the first); the folders of --list.
-    std::vector<std::string> fileNames;
+    std::vector<std::string> fileNames{};
     bool checkJson = false;  // --check --json
-    std::vector<EditStep> steps;
-    std::optional<std::string> player;  // --player as given: checked against the save
-    bool dryRun = false;                // --dry-run: the edits shown, none written
-    std::string otherFileName;          // --diff's second save
-    std::vector<std::string> wads;      // --wad, in order: the IWAD, then PWADs
+    std::vector<EditStep> steps{};
+    std::optional<std::string> player{};  // --player as given: checked against the save
+    bool dryRun = false;                  // --dry-run: the edits shown, none written
+    std::string otherFileName{};          // --diff's second save
+    std::vector<std::string> wads{};      // --wad, in order: the IWAD, then PWADs
     // --copy-player FROM: the save the player comes from (fileName is TO).
-    std::string copyFrom;
-    std::optional<std::string> fromPlayer;  // --from-player as given
-    bool position = false;                  // --position: the body's place too
-    bool cheats = false;                    // --cheats: the cheat switches too
+    std::string copyFrom{};
+    std::optional<std::string> fromPlayer{};  // --from-player as given
+    bool position = false;                    // --position: the body's place too
+    bool cheats = false;                      // --cheats: the cheat switches too
 };
 
 struct UsageError {

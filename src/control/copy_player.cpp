@@ -83,12 +83,12 @@ std::int64_t CheatRowBits() {
 
 // The player of FROM as read: the values of the fields its format has.
 struct Inventory {
-    std::string fileName;
-    std::string format;
-    std::map<FieldId, std::int64_t> values;
-    std::optional<std::int64_t> health, bodyHealth;
-    std::optional<BodyPosition> position;
-    std::optional<SectorHeights> heights;
+    std::string fileName{};
+    std::string format{};
+    std::map<FieldId, std::int64_t> values{};
+    std::optional<std::int64_t> bodyHealth{};
+    std::optional<BodyPosition> position{};
+    std::optional<SectorHeights> heights{};
     std::int64_t episode = 0, map = 0;
 };
 

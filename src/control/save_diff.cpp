@@ -47,7 +47,7 @@ std::optional<Values> ReadValues(const std::string& path, const FileOps& ops, st
         err << "talviron: cannot open " << path << ": " << *reason << '\n';
         return std::nullopt;
     }
-    Session session{.save = {.file = file}, .fileName = path};
+    Session session{.save = Savegame{.file = file}, .fileName = path};
     StartSession(session);
     Values values;
     for (auto& row : PrintedRows(session, {})) {

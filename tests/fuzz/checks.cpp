@@ -173,7 +173,7 @@ Problem CheckWrite(const Layout& layout, const Anchors& anchors,
             for (const Field& field : fields) {
                 if (field.scope != Scope::Player && field.id != FieldId::Skill) continue;
                 const int bytes =
-                    field.width == 3 && field.kind != FieldKind::Bits ? 4 : field.width;
+                    field.width == 3 && field.kind != FieldKind::Bits ? 4 : int{field.width};
                 for (int slot = 0; slot < (field.scope == Scope::Player ? MaxPlayers : 1); ++slot) {
                     std::int64_t start = PositionOf(field, layout, anchors, slot);
                     if (at >= start && at < start + bytes) return true;
@@ -332,8 +332,9 @@ void Detect(MemoryFile& file) {
             auto body = BodyAddress(game, PlayerAt(game, p));
             if (!body) continue;
             const BodyRule& r = *game.layout->body;
-            for (int offset : {r.health, r.x, r.y, r.z, r.angle, r.momentum, r.momentum + 4,
-                               r.momentum + 8, r.floorz, r.ceilingz}) {
+            for (int offset :
+                 std::initializer_list<int>{r.health, r.x, r.y, r.z, r.angle, r.momentum,
+                                            r.momentum + 4, r.momentum + 8, r.floorz, r.ceilingz}) {
                 file.bodyFields.push_back(*body + offset);
             }
         }
@@ -403,7 +404,7 @@ std::optional<std::string> CheckScreen(Input data) {
     file.bytes.resize(std::max<std::size_t>(file.bytes.size(), 1254));
     MemoryConsole console;
     SaveFile save(SavePath, MemoryOps);
-    Session session{.save = {.file = save}, .fileName = SavePath};
+    Session session{.save = Savegame{.file = save}, .fileName = SavePath};
     console.SetMode(DisplayMode::FullScreen);
     StartSession(session);
     DrawStatusScreen(console, session);

@@ -143,7 +143,7 @@ TEST(AmmunitionMaximum, RaisedNeverLowered) {
         std::string path = Copy(dir, c.fixture, "save.dsg");
         ASSERT_EQ(Script({"--set", c.edit, path}).status, 0);
         SaveFile file(path, PosixFileOps(), OpenMode::ReadOnly);
-        Session session{.save = {.file = file}, .fileName = path};
+        Session session{.save = Savegame{.file = file}, .fileName = path};
         StartSession(session);
         auto address = AddressOf(session.save, c.maximum, session.current);
         ASSERT_TRUE(address);

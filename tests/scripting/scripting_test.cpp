@@ -51,13 +51,13 @@ Image ClassicSave() {
     PutBytes(image, 40, {2, 1, 3, 1, 0, 1, 0});  // skill, episode, map, presence
     // Player offsets count from the file's start for player 1.
     const std::size_t p1 = 0, p3 = 2 * 276;
-    PutBytes(image, p1 + 82, {100, 0, 0, 0});     // health
-    PutBytes(image, p1 + 86, {10});               // armour
-    PutBytes(image, p1 + 90, {1});                // armour type
-    PutBytes(image, p1 + 174, {1});               // pistol
-    PutBytes(image, p1 + 202, {50});              // bullets
-    PutBytes(image, p1 + 218, {200});             // bullets maximum
-    PutBytes(image, p1 + 242, {0x0A});            // god mode and a bit no row shows
+    PutBytes(image, p1 + 82, {100, 0, 0, 0});  // health
+    PutBytes(image, p1 + 86, {10});            // armour
+    PutBytes(image, p1 + 90, {1});             // armour type
+    PutBytes(image, p1 + 174, {1});            // pistol
+    PutBytes(image, p1 + 202, {50});           // bullets
+    PutBytes(image, p1 + 218, {200});          // bullets maximum
+    PutBytes(image, p1 + 242, {0x0A});         // god mode and a bit no row shows
     PutBytes(image, p3 + 82, {77});
     PutBytes(image, p3 + 178, {1});  // shotgun
     return image;
@@ -210,7 +210,7 @@ TEST(ScriptPrint, ValuesAreTheStatusScreens) {
         ASSERT_EQ(run.status, 0) << run.err;
         MemoryConsole console;
         SaveFile file(path);
-        Session session{.save = {.file = file}, .fileName = path};
+        Session session{.save = Savegame{.file = file}, .fileName = path};
         StartSession(session);
         DrawStatusScreen(console, session);
         int rowsCompared = 0;

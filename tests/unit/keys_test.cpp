@@ -37,7 +37,9 @@ struct Prompted {
     bool quit = false;  // what the last command returned
 
     explicit Prompted(const Image& image)
-        : path(Write(dir, image)), file(path), session{.save = {.file = file}, .fileName = path} {
+        : path(Write(dir, image)),
+          file(path),
+          session{.save = Savegame{.file = file}, .fileName = path} {
         StartSession(session);
     }
     static std::string Write(const TempDir& dir, const Image& image) {

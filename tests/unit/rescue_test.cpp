@@ -398,7 +398,7 @@ TEST(StatusScreen, ShowsWhereTheBodyStands) {
     };
     for (const Case& c : cases) {
         SaveFile file(Fixture(c.fixture), PosixFileOps(), OpenMode::ReadOnly);
-        Session session{.save = {.file = file}, .fileName = c.fixture};
+        Session session{.save = Savegame{.file = file}, .fileName = c.fixture};
         StartSession(session);
         MemoryConsole console;
         DrawStatusScreen(console, session);
@@ -475,7 +475,7 @@ TEST(RescuePrompt, AsksThenMovesTheBodyToItsStart) {
     };
     for (Case c : {Case{'n', false}, Case{'Y', true}}) {
         SaveFile file(path);
-        Session session{.save = {.file = file}, .fileName = path};
+        Session session{.save = Savegame{.file = file}, .fileName = path};
         StartSession(session);
         MemoryConsole console;
         console.PushKey({'r', 0});
