@@ -131,7 +131,7 @@ Inventory ReadInventory(const Request& request, const FileOps& fileOps) {
     if (auto reason = file.CheckOpenable()) {
         throw ScriptError{"cannot open " + request.copyFrom + ": " + *reason};
     }
-    Session session{.save = {.file = file}, .fileName = request.copyFrom};
+    Session session{.save = Savegame{.file = file}, .fileName = request.copyFrom};
     SaveFile::Command command(file, false);
     StartSession(session);
     if (session.save.readOnly) {
@@ -328,7 +328,7 @@ int CopyInto(const Request& request, const Inventory& from, std::ostream& out, s
         throw ScriptError{"cannot open " + request.fileName + ": " + *reason +
                           " (nothing written)"};
     }
-    Session to{.save = {.file = file}, .fileName = request.fileName};
+    Session to{.save = Savegame{.file = file}, .fileName = request.fileName};
     SaveFile::Command command(file, writes);
     StartSession(to);
     if (to.save.readOnly)

@@ -62,7 +62,7 @@ struct Open {
     SaveFile::Command command;
     Open(const std::string& path, bool write, int player = -1)
         : file(path, PosixFileOps(), write ? OpenMode::ReadWrite : OpenMode::ReadOnly),
-          session{.save = {.file = file}, .fileName = path},
+          session{.save = Savegame{.file = file}, .fileName = path},
           command(file, write) {
         StartSession(session);
         if (player >= 0) SelectPlayer(session, player);
@@ -130,7 +130,7 @@ void Give(const std::string& path, const Values& values) {
     }
     BodyPosition at = PositionOf(values);
     ASSERT_EQ(MoveBody(save.session.save, save.session.current,
-                       {.x = at.x, .y = at.y, .z = at.z, .angle = at.angle}),
+                       {.x = at.x, .y = at.y, .z = at.z, .angle = at.angle, .heights = {}}),
               MoveResult::Written);
     ASSERT_TRUE(save.file.Flush());
     ASSERT_FALSE(save.file.TakeFailure());
