@@ -184,6 +184,10 @@ struct Layout {
     int wadListAt = 0;
     // Null: the thinkers are not walked by the table (DOOM 1.9 has its own walk).
     const ThinkerFormat* thinkers = nullptr;
+    // A version of a family later than any this program knows: the family's
+    // name. Only the header is certain; the player's values are shown as
+    // unknown and nothing is written.
+    const char* newerOf = nullptr;
 };
 
 constexpr int PlayerStride = 276;
@@ -207,6 +211,8 @@ extern const Layout WoofLayout;
 extern const Layout Dsda025Layout;
 // Other DSDA-Doom save versions: the header only, read-only.
 extern const Layout DsdaOtherLayout;
+// DSDA-Doom save versions after the newest the program knows.
+extern const Layout DsdaNewerLayout;
 extern const Layout PrBoomLayout;
 // Anything else: shown with the classic layout, never written.
 extern const Layout UnknownLayout;
@@ -221,5 +227,12 @@ std::span<const Field> VanillaHeaderFields();
 const Field* FindField(const Layout& layout, FieldId id);
 
 FieldId PresenceField(int player);
+
+// A value of a player's record, not of the header.
+bool IsPlayerField(FieldId id);
+
+// Whether the layout shows the row of this field: it has the field, or, in
+// a later version of a family, the field is a player's value it cannot vouch for.
+bool ShowsField(const Layout& layout, FieldId id);
 
 }  // namespace talviron

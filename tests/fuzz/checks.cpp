@@ -102,11 +102,16 @@ Answer ExpectedAnswer(const PromptKind& kind, const std::string& answer) {
     if (digits.empty() || digits.find_first_not_of(allowed) != std::string::npos) {
         return Answer::NotUnderstood();
     }
-    if (negative) return Answer::Of(0);
     digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    if (negative) {
+        return kind.refuseOutside && digits != "0" ? Answer::OutOfRange() : Answer::Of(0);
+    }
     // Fifteen digits in either base already exceed every maximum.
-    if (digits.size() > 14) return Answer::Of(kind.maximum);
+    if (digits.size() > 14) {
+        return kind.refuseOutside ? Answer::OutOfRange() : Answer::Of(kind.maximum);
+    }
     unsigned long long value = std::stoull(digits, nullptr, base);
+    if (kind.refuseOutside && value > kind.maximum) return Answer::OutOfRange();
     return Answer::Of(
         static_cast<std::uint32_t>(std::min<unsigned long long>(value, kind.maximum)));
 }
@@ -358,7 +363,7 @@ std::optional<std::string> CheckAnswer(Input data) {
         PushKeys(console, rest);
         console.PushKey({key::Enter, 0});
         try {
-            answer = console.ReadAnswer();
+            answer = console.ReadAnswer().value_or("");
         } catch (const ProgramEnd&) {
             return std::nullopt;  // Ctrl-C among the keys
         }

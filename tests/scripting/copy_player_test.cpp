@@ -274,7 +274,7 @@ void MakeReadOnlyFile(const std::string&, const std::string& to) {
 // A DSDA-Doom save version the editor does not write.
 void MakeLaterDsda(const std::string&, const std::string& to) {
     support::Image image = ReadFile(to);
-    support::PutLE(image, 24, 4, 7);
+    support::PutLE(image, 24, 4, 99);
     support::WriteFile(to, image);
     fs::last_write_time(to, LongAgo);
 }
@@ -308,8 +308,8 @@ const Refusal Refusals[] = {
     {"ToReadOnlyFile", "woof-map01-cheats.dsg", "dsda21-map01.dsg", {}, "cannot open",
      MakeReadOnlyFile},
     {"ToReadOnlyFormat", "woof-map01-cheats.dsg", "dsda21-map01.dsg", {},
-     "later release", MakeLaterDsda},
-    {"FromReadOnlyFormat", "dsda21-map01.dsg", "woof-map01.dsg", {}, "later release",
+     "is newer than this program knows", MakeLaterDsda},
+    {"FromReadOnlyFormat", "dsda21-map01.dsg", "woof-map01.dsg", {}, "Its player is not copied",
      [](const std::string& from, const std::string&) { MakeLaterDsda("", from); }},
     {"PositionOnAnotherMap", "chocolate-map20.dsg", "woof-map01.dsg", {"--position"},
      "carried only within one map"},

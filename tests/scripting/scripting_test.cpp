@@ -240,7 +240,7 @@ const EditorAnswers AnswersByEditor[] = {
     {Editor::FlagByte, {"y", "NO"}},
     {Editor::TimedPower, {"Yes", "n"}},
     {Editor::CheatBit, {"y", "n"}},
-    {Editor::Skill, {"7", "1", "max"}},
+    {Editor::Skill, {"3", "1", "max"}},
 };
 
 // For each save, the player --player names and the P presses that reach it.
@@ -315,6 +315,22 @@ TEST(ScriptMax, WritesWhatMDoesAndPrintsEachChange) {
     }
 }
 
+// One spelling, the row's, in every output; the other is understood.
+TEST(ScriptSet, ArmourIsArmor) {
+    TempDir dir;
+    std::string path = dir.File("doom.dsg");
+    fs::copy_file(FixturePath("doom1-e1m1.dsg"), path);
+    Outcome run = Script({"--set", "armour=50", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Armor: 0 -> 50\n");
+    Outcome again = Script({"--set", "ARMOR=60", path});
+    EXPECT_EQ(again.out, "Armor: 50 -> 60\n");
+    for (const char* option : {"--print", "--json"}) {
+        Outcome shown = Script({option, path});
+        EXPECT_EQ(shown.out.find("rmour"), std::string::npos) << shown.out;
+    }
+}
+
 TEST(ScriptSet, SeveralEditsInOrderEachReportedOnce) {
     TempDir dir;
     std::string path = dir.File("classic.dsg");
@@ -371,6 +387,11 @@ const Failure Failures[] = {
      1,
      "--set pistol=maybe: answer not understood (Y, yes, N or no)"},
     {"skill not understood", {"--set", "skill=$", "SAVE"}, 1, "(a number 0-4, or MAX)"},
+    // Not brought down to 4: a skill outside the game's is refused.
+    {"skill out of range",
+     {"--set", "health=5", "--set", "skill=5", "SAVE"},
+     1,
+     "--set skill=5: Skill is 0 to 4; nothing written"},
     {"absent player, edit",
      {"--player", "2", "--max", "SAVE"},
      1,
