@@ -29,11 +29,13 @@ using F = FieldId;
 // before the counts. The weapon in hand is not carried: the record's
 // weapon sprites, which the game keeps beside it, stay TO's. absent is
 // what a format without the field stands for: the fist is always owned
-// where it has no slot.
+// where it has no slot. A field that may be dropped is left out where TO's
+// format lacks it: the backpack's doubled maxima are carried in the maxima.
 struct Carried {
     FieldId id;
     const char* label;  // for fields without a row of the status screen
     std::int64_t absent = 0;
+    bool mayDrop = false;
 };
 
 // clang-format off
@@ -50,6 +52,7 @@ constexpr Carried CarriedFields[] = {
     {F::Bfg9000,             "BFG 9000"},
     {F::Chainsaw,            "Chainsaw"},
     {F::SuperShotgun,        "Super Shotgun"},
+    {F::Backpack,            "Backpack", 0, true},
     {F::BulletsMax,          "Bullets Max"},
     {F::ShellsMax,           "Shells Max"},
     {F::RocketsMax,          "Rockets Max"},
@@ -202,7 +205,7 @@ std::vector<Planned> Plan(Session& to, const Inventory& from, bool cheats) {
         std::int64_t value = found != from.values.end() ? found->second : carried.absent;
         const Field* field = FindField(*to.save.layout, carried.id);
         if (field == nullptr) {
-            if (value == carried.absent) continue;
+            if (value == carried.absent || carried.mayDrop) continue;
             throw ScriptError{std::string(carried.label) + ": the " + to.save.layout->name +
                               " format of " + to.fileName + " has no such field, and " +
                               from.fileName + " holds " + std::to_string(value) +
