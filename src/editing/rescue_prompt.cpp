@@ -1,5 +1,6 @@
 #include "editing/rescue_prompt.hpp"
 
+#include <new>
 #include <string>
 
 #include "editing/command_prompt.hpp"
@@ -28,7 +29,14 @@ void RescuePrompt(Console& console, Session& session) {
         session.notice = "Not moved: " + wads.error;
         return;
     }
-    StartFound start = FindStart(session.save, session.current, wads.paths);
+    StartFound start;
+    try {
+        start = FindStart(session.save, session.current, wads.paths);
+    } catch (const std::bad_alloc&) {
+        // WADs too large to hold end this rescue, not the session.
+        session.notice = "Not moved: not enough memory to read the WADs.";
+        return;
+    }
     if (!start.move) {
         session.notice = "Not moved: " + start.error;
         return;

@@ -210,7 +210,14 @@ extern const Layout CrispyLayout;
 std::optional<std::string> CrispyWadName(SaveFile& file);
 extern const Layout WoofLayout;
 extern const Layout Dsda025Layout;
-// Other DSDA-Doom save versions: the header only, read-only.
+// DSDA-Doom save version 6 (0.29.x) and version 5 as 0.28.x and 0.27.x
+// write it, told apart by the records.
+extern const Layout Dsda029Layout;
+extern const Layout Dsda028Layout;
+extern const Layout Dsda027Layout;
+// Version 5 whose records prove neither release: the header, read-only.
+extern const Layout Dsda5UnprovenLayout;
+// DSDA-Doom save versions 2 to 4: the header only, read-only.
 extern const Layout DsdaOtherLayout;
 // DSDA-Doom save versions after the newest the program knows.
 extern const Layout DsdaNewerLayout;

@@ -3,6 +3,7 @@
 // and the rescue's writes on every real save with a body.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,40 @@ TEST(WadFile, HostileHeadersAreRefusedWithTheirReason) {
             EXPECT_EQ(wads.Count(), 0u) << c.what;
         }
     }
+}
+
+// A sparse file of 2 GiB holds a directory of 134,217,727 entries: refused
+// from its header, before any of the directory is read.
+TEST(WadFile, AHugeDirectoryIsRefusedFromTheHeader) {
+    constexpr std::int64_t count = 134'217'727;
+    std::vector<std::int64_t> reads;
+    WadSource source{.name = "huge.wad",
+                     .size = 12 + 16 * count,
+                     .read = [&](std::int64_t position, std::span<std::uint8_t> out) {
+                         reads.push_back(static_cast<std::int64_t>(out.size()));
+                         if (position != 0 || out.size() != 12) return false;
+                         Bytes header = Wad("PWAD", count, 12, 0, 0, 12);
+                         std::copy(header.begin(), header.end(), out.begin());
+                         return true;
+                     }};
+    WadSet wads;
+    auto error = wads.Add(std::move(source));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error,
+              "huge.wad: its directory claims 134217727 lumps, more than the 1048576 a "
+              "WAD is read with");
+    EXPECT_EQ(reads, std::vector<std::int64_t>{12});
+    EXPECT_EQ(wads.Count(), 0u);
+}
+
+// A FIFO given as a WAD neither blocks the open nor is read.
+TEST(WadFile, AFifoIsRefusedWithoutWaiting) {
+    support::TempDir dir;
+    std::string fifo = dir.File("maps.wad");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(OpenWadFile(fifo, error));
+    EXPECT_EQ(error, fifo + ": not a regular file");
 }
 
 TEST(WadFile, ALaterWadsLumpWins) {
