@@ -145,6 +145,8 @@ const Format Formats[] = {
     {"Chocolate", "doom2-map01.dsg"}, {"Crispy", "crispy-map01.dsg"},
     {"Woof221", "woof-map01.dsg"},    {"Woof109", "woof109-map01-cheats.dsg"},
     {"DsdaCl21", "dsda21-map01.dsg"}, {"DsdaCl2", "dsda2-map01-cheats.dsg"},
+    {"Dsda027", "dsda027-map01.dsg"}, {"Dsda028", "dsda028-map01.dsg"},
+    {"Dsda029", "dsda029-map01.dsg"},
 };
 
 struct Pair {
