@@ -111,9 +111,12 @@ const std::array Rows = {
               .help = "with --set/--max/--copy-player: print the changes,\n"
                       "write nothing",
               .apply = [](Request& request, const std::string&) { request.dryRun = true; }},
-    OptionRow{.name = "--wad", .argument = "FILE", .goesWith = ModesOf({M::Print, M::Json, M::Edit}),
+    OptionRow{.name = "--wad", .argument = "FILE",
+              .goesWith = ModesOf({M::Print, M::Json, M::Edit, M::FullScreen}),
               .help = "the WADs the map is read from (IWAD first, then\n"
-                      "PWADs; repeatable); default: those the save names",
+                      "PWADs; repeatable; with the full screen too); a bare\n"
+                      "name is looked for here, then where the save's own\n"
+                      "are; default: those the save names",
               .apply = AddWad},
     OptionRow{.name = "--diff", .mode = M::Diff, .goesWith = ModesOf({M::Diff}),
               .minFiles = 2, .maxFiles = 2, .files = "A B",

@@ -114,6 +114,7 @@ int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, con
         return exit_status::CannotOpen;
     }
     Session session{.save = Savegame{.file = file}, .fileName = request.fileName};
+    session.wads = request.wads;
     // The whole run is one command: another run's edits of the same fields
     // come wholly before or after this one's reads and writes, and one
     // descriptor serves all of the file's reads, so it is read once.

@@ -121,7 +121,7 @@ TEST(ScriptPrint, ClassicSaveShowsHeaderThenEveryPresentPlayer) {
     std::string header = "File: " + path +
                          "\nVer: version 105 (classic)\n"
                          "Game Desc: A\"\\\u263a\u2190\u00c7\u00a0\u2302\n"
-                         "Map: 3\nEpisode: Knee-Deep In The Dead\nSkill: (2) Hurt me plenty\n";
+                         "Map: E1M3\nEpisode: Knee-Deep In The Dead\nSkill: (2) Hurt me plenty\n";
     Outcome all = Script({"--print", path});
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(all.err, "");
@@ -151,6 +151,7 @@ TEST(ScriptJson, ClassicSaveAsOneObject) {
         "  \"version\": \"version 105\",\n"
         "  \"description\": \"A\\\"\\\\\\u263a\\u2190\\u00c7\\u00a0\\u2302\",\n"
         "  \"map\": 3,\n"
+        "  \"map-name\": \"E1M3\",\n"
         "  \"episode\": 1,\n"
         "  \"skill\": 2,\n"
         "  \"wads\": [],\n"
