@@ -79,6 +79,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
         case Request::Mode::Check:
         case Request::Mode::List:
         case Request::Mode::Diff:
+        case Request::Mode::CopyPlayer:
             return RunScriptingOnStdio(request, *options.fileOps);
         case Request::Mode::FullScreen:
             break;

@@ -58,6 +58,7 @@ enum class FieldId : std::uint8_t {
     CellsMax,
     Cheats,
     ReadyWeapon,
+    Backpack,  // set once a backpack has doubled the maxima: another one adds only ammunition
 };
 
 enum class Scope : std::uint8_t {
