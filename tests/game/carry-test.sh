@@ -12,6 +12,8 @@
 #
 #   chocolate-woof   Chocolate Doom's save into Woof! (Debian's 10.5.1)
 #   chocolate-dsda   Chocolate Doom's save into DSDA-Doom (Debian's 0.25.6)
+#   dsda025-dsda029  a save of Debian's DSDA-Doom 0.25.6 into the current
+#                    release, 0.29.4 (its save version 6)
 #
 # Usage: carry-test.sh [--only CARRY[,CARRY...]] PATH-OF-TALVIRON
 # Exit status: 0 pass, 1 fail, 77 skip (an engine, Xvfb, xdotool, python3 or
@@ -32,9 +34,11 @@ talviron=$1
 CARRIES=(
     "chocolate-woof chocolate-map01-cheats.dsg --cheats woof --"
     "chocolate-dsda chocolate-map01-cheats.dsg - dsda -- -complevel 21"
+    "dsda025-dsda029 dsda21-map01-cheats.dsg --cheats dsda 0.29.4 -- -complevel 21"
 )
 
 game_require "$GAME_WOOF_BIN" "$GAME_DSDA_BIN" Xvfb xdotool setarch python3 "$GAME_IWAD2"
+game_require_engines dsda-doom-0.29.4
 trap game_env_cleanup EXIT
 game_env_init || { echo "FAIL: could not start Xvfb"; exit 1; }
 WORK=$GAME_WORK/carry
@@ -69,7 +73,10 @@ for name, (_, value) in fa.items():
     if name in ('ready', 'kills', 'cheats') or name not in fb:
         continue
     got = fb[name][1]
-    if name.startswith('powers.') and value > 0:
+    # A switch is on or off: the computer map of a cheat is -1, of a pickup 1.
+    if name == 'powers.allmap':
+        ok = (got != 0) == (value != 0)
+    elif name.startswith('powers.') and value > 0:
         ok = 0 < got and abs(got - value) <= SLACK
     else:
         ok = got == value
