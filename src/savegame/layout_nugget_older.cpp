@@ -65,7 +65,7 @@ constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(Versions[V].mobjSize, Woof
 template <int V>
 constexpr Layout Older(const char* readOnly) {
     return {
-        .name = "Nugget Doom, an earlier release",
+        .name = "Nugget Doom before 5",
         .bid = Bid<V>,
         .anchors = FindAnchors<V>,
         .playerStride = Versions[V].stride,

@@ -57,6 +57,7 @@ inline constexpr auto WoofFamilyRecord = PortRecord({.health = 40,
                                                      .armorType = 48,
                                                      .powers = 52,
                                                      .cards = 76,
+                                                     .backpack = 100,
                                                      .readyWeapon = 120,
                                                      .weapons = 128,
                                                      .ammo = 164,
@@ -81,6 +82,10 @@ constexpr BodyRule WoofFamilyBody(std::optional<std::int64_t> (*endMarker)(SaveF
             .ceilingz = 72,
             .sectorRecord = 18,
             .fixedHeights = true,
+            .lineRecord = 6,
+            .sideRecord = 14,
+            // The boss brain's state, before the thinkers.
+            .afterWorld = 8,
             .endMarker = endMarker};
 }
 
