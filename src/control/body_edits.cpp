@@ -40,12 +40,14 @@ std::optional<BodyMove> PlanBodyMove(Session& session, const Request& request, s
             if (Lower(step.answer) != "start") {
                 throw ScriptError{"--set " + step.argument + ": answer not understood (start)"};
             }
-            WadChoice wads = ChooseWads(session.save, session.fileName, request.wads);
-            if (wads.paths.empty()) throw ScriptError{"--set " + step.argument + ": " + wads.error};
-            StartFound start = FindStart(session.save, session.current, wads.paths);
-            if (!start.move) throw ScriptError{"--set " + step.argument + ": " + start.error};
-            if (!start.note.empty()) err << "talviron: " << start.map << ": " << start.note << '\n';
-            move = *start.move;
+            auto wads = ChooseWads(session.save, session.fileName, request.wads);
+            if (!wads) throw ScriptError{"--set " + step.argument + ": " + wads.Reason()};
+            auto start = FindStart(session.save, session.current, *wads);
+            if (!start) throw ScriptError{"--set " + step.argument + ": " + start.Reason()};
+            if (!start->note.empty()) {
+                err << "talviron: " << start->map << ": " << start->note << '\n';
+            }
+            move = start->move;
         } else if (name == "angle") {
             move->angle = ParseDegrees(step.answer);
             if (!move->angle) {

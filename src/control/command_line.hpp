@@ -4,6 +4,7 @@
 // from the request it gives.
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,9 @@ struct Request {
     std::vector<std::string> wads{};      // --wad, in order: the IWAD, then PWADs
 };
 
-struct UsageError {
+// A command line that is wrong: nothing is done, and the exit status is 2.
+struct UsageError : std::runtime_error {
+    explicit UsageError(const std::string& text) : std::runtime_error(text), message(text) {}
     std::string message;
 };
 

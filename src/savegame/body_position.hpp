@@ -31,7 +31,7 @@ struct BodyMove {
     std::optional<SectorHeights> heights;  // the body's floorz and ceilingz
 };
 
-enum class MoveResult { Written, NoBody, Failed, ReadOnly };
+enum class [[nodiscard]] MoveResult{Written, NoBody, Failed, ReadOnly};
 
 // Writes what move gives into player's body, in the file's own layout;
 // momentum is zeroed when x, y or z is given.

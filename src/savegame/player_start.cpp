@@ -14,32 +14,30 @@ int HeaderNumber(Savegame& save, FieldId id) {
 
 }  // namespace
 
-StartFound FindStart(Savegame& save, PlayerRef player, const std::vector<std::string>& wadPaths) {
+Result<StartFound> FindStart(Savegame& save, PlayerRef player,
+                             const std::vector<std::string>& wadPaths) {
     if (save.layout->body == nullptr) {
-        return {.error = std::string("the ") + save.layout->name +
-                         " layout has no bodies the program knows"};
+        return Failure{std::string("the ") + save.layout->name +
+                       " layout has no bodies the program knows"};
     }
     WadSet wads;
     for (const std::string& path : wadPaths) {
-        std::string error;
-        auto source = OpenWadFile(path, error);
-        if (!source) return {.error = "cannot open " + error};
-        if (auto problem = wads.Add(std::move(*source))) return {.error = *problem};
+        Result<WadSource> source = OpenWadFile(path);
+        if (!source) return Failure{"cannot open " + source.Reason()};
+        if (Result<void> added = wads.Add(std::move(*source)); !added) {
+            return Failure{added.Reason()};
+        }
     }
-    StartFound found;
-    found.map =
+    const std::string mapName =
         MapLumpName(wads, HeaderNumber(save, FieldId::Episode), HeaderNumber(save, FieldId::Map));
-    MapLoad load = LoadMap(wads, found.map);
-    if (!load.map) {
-        found.error = load.error;
-        return found;
-    }
-    const MapData& map = *load.map;
+    Result<MapData> load = LoadMap(wads, mapName);
+    if (!load) return Failure{load.Reason()};
+    const MapData& map = *load;
     auto start = PlayerStart(map, player.index);
     if (!start) {
-        found.error = found.map + " has no start for player " + std::to_string(player.index + 1);
-        return found;
+        return Failure{mapName + " has no start for player " + std::to_string(player.index + 1)};
     }
+    StartFound found{.move = {}, .map = mapName};
     std::int32_t x = start->x * 65536;
     std::int32_t y = start->y * 65536;
     std::size_t sector = SectorAt(map, x, y);

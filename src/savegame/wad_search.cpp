@@ -71,31 +71,30 @@ std::optional<std::string> FindWad(const std::string& name) {
     return std::nullopt;
 }
 
-WadChoice ChooseWads(Savegame& save, const std::string& saveFileName,
-                     const std::vector<std::string>& given) {
-    if (!given.empty()) return {.paths = given};
+Result<std::vector<std::string>> ChooseWads(Savegame& save, const std::string& saveFileName,
+                                            const std::vector<std::string>& given) {
+    if (!given.empty()) return given;
     std::vector<std::string> named = WadPaths(save);
     std::erase_if(named, [](const std::string& name) { return EndsWith(name, ".gwa"); });
     if (named.empty()) {
         if (auto folder = FolderWad(saveFileName)) named.push_back(*folder);
     }
     if (named.empty()) {
-        return {.error =
-                    "the save names no WAD and its folder is not named after one: give --wad FILE"};
+        return Failure{
+            "the save names no WAD and its folder is not named after one: give --wad FILE"};
     }
-    WadChoice choice;
+    std::vector<std::string> paths;
     for (const std::string& name : named) {
         auto path = FindWad(name);
         if (!path) {
-            return {
-                .error =
-                    "the WAD " + name +
-                    " the save names is not found (looked in DOOMWADDIR, DOOMWADPATH, "
-                    "/usr/share/games/doom, ~/.local/share/games/doom and here): give --wad FILE"};
+            return Failure{
+                "the WAD " + name +
+                " the save names is not found (looked in DOOMWADDIR, DOOMWADPATH, "
+                "/usr/share/games/doom, ~/.local/share/games/doom and here): give --wad FILE"};
         }
-        choice.paths.push_back(*path);
+        paths.push_back(*path);
     }
-    return choice;
+    return paths;
 }
 
 }  // namespace talviron
