@@ -25,14 +25,15 @@ void RescuePrompt(Console& console, Session& session) {
     // replaced meanwhile, so the command re-detects it before reading and
     // holds the lock until the body is written.
     SessionCommand command(session, true);
-    auto wads = ChooseWads(session.save, session.fileName, {});
+    auto wads = ChooseWads(session.save, session.fileName, session.wads);
     if (!wads) {
         session.notice = "Not moved: " + wads.Reason();
         return;
     }
+    Game game = KnowGame(session.save, session.fileName, session.wads).game;
     std::optional<Result<StartFound>> start;
     try {
-        start.emplace(FindStart(session.save, session.current, *wads));
+        start.emplace(FindStart(session.save, session.current, wads->paths, game));
     } catch (const std::bad_alloc&) {
         // WADs too large to hold end this rescue, not the session.
         session.notice = "Not moved: not enough memory to read the WADs.";
@@ -45,8 +46,8 @@ void RescuePrompt(Console& console, Session& session) {
     const StartFound& found = **start;
     switch (MoveBody(session.save, session.current, found.move)) {
         case MoveResult::Written:
-            session.notice = "Moved to the start of " + found.map +
-                             (found.note.empty() ? "." : " (" + found.note + ").");
+            session.notice = "Moved to the start of " + found.map + " in " + found.wad + " (" +
+                             wads->from + (found.note.empty() ? "" : "; " + found.note) + ").";
             break;
         case MoveResult::NoBody:
             session.notice = "The player's body was not found: not moved.";

@@ -31,7 +31,11 @@ struct BodyMove {
     std::optional<SectorHeights> heights;  // the body's floorz and ceilingz
 };
 
-enum class [[nodiscard]] MoveResult{Written, NoBody, Failed, ReadOnly};
+// The floor and ceiling heights the game last found under and over
+// player's body; null when the body is not found.
+std::optional<SectorHeights> ReadBodyHeights(Savegame& save, PlayerRef player);
+
+enum class MoveResult { Written, NoBody, Failed, ReadOnly };
 
 // Writes what move gives into player's body, in the file's own layout;
 // momentum is zeroed when x, y or z is given.

@@ -1,3 +1,4 @@
+#include "savegame/dsda_parts.hpp"
 #include "savegame/file_reads.hpp"
 #include "savegame/port_record.hpp"
 #include "savegame/record_check.hpp"
@@ -28,12 +29,24 @@ int BidDsda025(SaveFile& file) {
     return ReadU32(file, SaveVersionAt) == Dsda025 && WadListFollows(file) ? ExactBid : 0;
 }
 
+// Save versions 2 to 4: the releases between 0.25 and 0.27.
+constexpr std::uint32_t Dsda027 = 5;
+
 int BidDsdaOther(SaveFile& file) {
     auto version = ReadU32(file, SaveVersionAt);
-    return version && *version > Dsda025 && *version <= NewestKnownSaveVersion &&
-                   WadListFollows(file)
-               ? FamilyBid
-               : 0;
+    return version && *version > Dsda025 && *version < Dsda027 && WadListFollows(file) ? FamilyBid
+                                                                                       : 0;
+}
+
+// Save version 5 whose records prove neither 0.27's layout nor 0.28's.
+int BidDsda5Unproven(SaveFile& file) {
+    return ReadU32(file, SaveVersionAt) == Dsda027 && WadListFollows(file) ? FamilyBid : 0;
+}
+
+std::optional<std::string> Dsda5Unfit(SaveFile& file, const Layout&, const Anchors&) {
+    Dsda5Verdict verdict = TellDsda5Apart(file);
+    if (verdict.why != nullptr) return verdict.why;
+    return "the records read as one release's, but that release's layout did not take the file";
 }
 
 int BidDsdaNewer(SaveFile& file) {
@@ -78,6 +91,11 @@ constexpr BodyRule DsdaBody{.mobjClass = 0,
                             .ceilingz = 124,
                             .sectorRecord = 30,
                             .fixedHeights = true,
+                            // Measured on Freedoom 2's MAP01 and MAP07 (the
+                            // two worlds give the two sizes and what follows).
+                            .lineRecord = 14,
+                            .sideRecord = 14,
+                            .afterWorld = 12,
                             .endMarker = LastByteMarker};
 
 // Raw x86-64 copies in one list with the map objects, no padding; measured
@@ -134,6 +152,7 @@ constexpr auto DsdaRecord = PortRecord({.health = 40,
                                         .armorType = 60,
                                         .powers = 64,
                                         .cards = 112,
+                                        .backpack = 156,
                                         .readyWeapon = 192,
                                         .weapons = 200,
                                         .ammo = 236,
@@ -167,8 +186,25 @@ const Layout DsdaOtherLayout{
     .namedEpisodes = 4,
     .body = nullptr,
     .readOnlyBecause =
-        "DSDA-Doom save of a later release: its records are not known, shown read-only.",
+        "DSDA-Doom save of a release between 0.25 and 0.27 (save version 2 to 4): its records "
+        "are not known, shown read-only.",
     .unfit = nullptr,
+    .headerFields = DsdaHeader,
+    .playerFields = {},
+    .wadListAt = WadListAt,
+};
+
+// Version 5 whose writer its records do not prove: the header only.
+const Layout Dsda5UnprovenLayout{
+    .name = "DSDA-Doom save version 5",
+    .bid = BidDsda5Unproven,
+    .anchors = DsdaContextAnchors,
+    .playerStride = 792,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = nullptr,
+    .readOnlyBecause = nullptr,
+    .unfit = Dsda5Unfit,
     .headerFields = DsdaHeader,
     .playerFields = {},
     .wadListAt = WadListAt,

@@ -1,5 +1,6 @@
 #include "savegame/player_start.hpp"
 
+#include "savegame/map_fit.hpp"
 #include "savegame/map_geometry.hpp"
 
 namespace talviron {
@@ -15,7 +16,7 @@ int HeaderNumber(Savegame& save, FieldId id) {
 }  // namespace
 
 Result<StartFound> FindStart(Savegame& save, PlayerRef player,
-                             const std::vector<std::string>& wadPaths) {
+                             const std::vector<std::string>& wadPaths, Game game) {
     if (save.layout->body == nullptr) {
         return Failure{std::string("the ") + save.layout->name +
                        " layout has no bodies the program knows"};
@@ -28,16 +29,23 @@ Result<StartFound> FindStart(Savegame& save, PlayerRef player,
             return Failure{added.Reason()};
         }
     }
-    const std::string mapName =
-        MapLumpName(wads, HeaderNumber(save, FieldId::Episode), HeaderNumber(save, FieldId::Map));
-    Result<MapData> load = LoadMap(wads, mapName);
+    StartFound found;
+    const int episode = HeaderNumber(save, FieldId::Episode);
+    const int mapNumber = HeaderNumber(save, FieldId::Map);
+    found.map = game == Game::Unknown ? MapLumpName(wads, episode, mapNumber)
+                                      : MapName(game, episode, mapNumber);
+    Result<MapData> load = LoadMap(wads, found.map);
     if (!load) return Failure{load.Reason()};
     const MapData& map = *load;
+    std::string wadPath = wads.NameOf(wads.Lump(*wads.FindLast(found.map)).wad);
+    found.wad = wadPath.substr(wadPath.find_last_of('/') + 1);
+    if (auto unfit = MapUnfit(save, map)) {
+        return Failure{found.map + " of " + found.wad + " is not the save's map: " + *unfit};
+    }
     auto start = PlayerStart(map, player.index);
     if (!start) {
-        return Failure{mapName + " has no start for player " + std::to_string(player.index + 1)};
+        return Failure{found.map + " has no start for player " + std::to_string(player.index + 1)};
     }
-    StartFound found{.move = {}, .map = mapName};
     std::int32_t x = start->x * 65536;
     std::int32_t y = start->y * 65536;
     std::size_t sector = SectorAt(map, x, y);

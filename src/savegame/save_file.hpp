@@ -37,6 +37,9 @@ struct FileOps {
     // Asked why a write into the mapping faulted while the file was still
     // long enough: no space left, or an input/output error.
     int (*fstatvfs)(int fd, struct statvfs* st) = nullptr;
+    // Whether the file may be written (access(2) with W_OK), asked once at
+    // start-up where it is opened for reading only; null: not asked.
+    int (*access)(const char* path, int mode) = nullptr;
 };
 
 const FileOps& PosixFileOps();
@@ -82,6 +85,11 @@ class SaveFile {
     // nothing, and records "<name> is read-only: value not written".
     bool Writable() const { return writable_; }
 
+    // Why the file itself may not be written ("Permission denied"), as found
+    // at start-up: the full screen's fall-back to reading, or, opened for
+    // reading only, the access check; nullopt when it may be.
+    const std::optional<std::string>& NotWritable() const { return notWritable_; }
+
     // Null when the file opens in the chosen mode and is a regular file;
     // otherwise the reason it does not.
     [[nodiscard]] std::optional<std::string> CheckOpenable() const;
@@ -99,7 +107,7 @@ class SaveFile {
     // Writes the bytes in place. A write that would reach past the end of the
     // file is not made, and the file never grows, even when another program
     // truncates it during the write: that is reported as a failed write.
-    [[nodiscard]] bool Write(std::int64_t position, std::span<const std::uint8_t> bytes);
+    bool Write(std::int64_t position, std::span<const std::uint8_t> bytes);
 
     // Puts the writes made since the last flush on the disk (fdatasync on the
     // descriptor that wrote them), so a value on screen survives a crash or
@@ -129,7 +137,7 @@ class SaveFile {
     // seconds; writes of that command are then refused. Calls nest: only the
     // outermost pair opens and closes. A Write inside a command begun with
     // willWrite false is refused.
-    [[nodiscard]] bool BeginCommand(bool willWrite);
+    bool BeginCommand(bool willWrite);
     // Ends it: the lock is released and the descriptor kept only until the
     // next Flush, when the command's writes are not flushed yet.
     void EndCommand();
@@ -186,6 +194,7 @@ class SaveFile {
     std::string resolved_;  // the name as resolved at start-up
     const FileOps* ops_;
     bool writable_ = true;
+    std::optional<std::string> notWritable_{};
     std::optional<Identity> identity_;  // of the file last found at the name
     std::uint64_t generation_ = 0;
     std::optional<std::string> replaced_;
