@@ -204,14 +204,14 @@ TEST_P(CopyBetween, CarriesEveryField) {
         auto body = BodyAddress(result.session.save, result.session.current);
         ASSERT_TRUE(body);
         std::int64_t bodyEnd = *body +
-                               std::max({rule.x, rule.y, rule.z, rule.angle, rule.health,
-                                         rule.momentum + 8, rule.floorz, rule.ceilingz}) +
+                               std::max<int>({rule.x, rule.y, rule.z, rule.angle, rule.health,
+                                              rule.momentum + 8, rule.floorz, rule.ceilingz}) +
                                4;
-        for (std::int64_t at :
+        for (std::int64_t written :
              support::Differences(ReadFile(to), ReadFile(Fixture(pair.to.fixture)))) {
-            EXPECT_TRUE((at >= record && at < record + layout.playerStride) ||
-                        (at >= *body && at < bodyEnd))
-                << "byte " << at << " written, outside the record at " << record
+            EXPECT_TRUE((written >= record && written < record + layout.playerStride) ||
+                        (written >= *body && written < bodyEnd))
+                << "byte " << written << " written, outside the record at " << record
                 << " and the body at " << *body;
         }
     }
