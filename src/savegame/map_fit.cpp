@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "savegame/map_names.hpp"
 #include "savegame/player_body.hpp"
 #include "savegame/record_check.hpp"
 #include "savegame/thinker_walk.hpp"
@@ -46,6 +47,45 @@ std::optional<std::string> MapUnfit(Savegame& save, const MapData& map) {
     return "its " + std::to_string(sectors) + " sectors, " + std::to_string(map.lines) +
            " lines and " + std::to_string(map.linedSides) + " sides make " + std::to_string(least) +
            " bytes; the save's has " + std::to_string(*world);
+}
+
+namespace {
+
+int HeaderNumber(Savegame& save, FieldId id) {
+    auto address = AddressOf(save, id);
+    if (!address) return 1;
+    NumberRead read = ReadField(save.file, *address);
+    return read.ok ? static_cast<int>(read.value) : 1;
+}
+
+}  // namespace
+
+SaveMap LoadSaveMap(Savegame& save, const std::vector<std::string>& wadPaths, Game game) {
+    WadSet wads;
+    for (const std::string& path : wadPaths) {
+        std::string error;
+        auto source = OpenWadFile(path, error);
+        if (!source) return {.error = "cannot open " + error};
+        if (auto problem = wads.Add(std::move(*source))) return {.error = *problem};
+    }
+    SaveMap found;
+    const int episode = HeaderNumber(save, FieldId::Episode);
+    const int mapNumber = HeaderNumber(save, FieldId::Map);
+    found.name = game == Game::Unknown ? MapLumpName(wads, episode, mapNumber)
+                                       : MapName(game, episode, mapNumber);
+    MapLoad load = LoadMap(wads, found.name);
+    if (!load.map) {
+        found.error = load.error;
+        return found;
+    }
+    std::string wadPath = wads.NameOf(wads.Lump(*wads.FindLast(found.name)).wad);
+    found.wad = wadPath.substr(wadPath.find_last_of('/') + 1);
+    if (auto unfit = MapUnfit(save, *load.map)) {
+        found.error = found.name + " of " + found.wad + " is not the save's map: " + *unfit;
+        return found;
+    }
+    found.map = std::move(load.map);
+    return found;
 }
 
 }  // namespace talviron

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "savegame/map_geometry.hpp"
 #include "savegame/savegame.hpp"
@@ -19,5 +20,15 @@ std::optional<std::int64_t> SavedWorldBytes(Savegame& save);
 // Null when the map fits the save (or the save's world cannot be measured);
 // otherwise why not, for a message after the map's name.
 std::optional<std::string> MapUnfit(Savegame& save, const MapData& map);
+
+// The save's map from the WADs (IWAD first), named as game names it (by the
+// IWAD where the game is unknown), and whether it fits the save.
+struct SaveMap {
+    std::optional<MapData> map{};  // null: error says why
+    std::string error{};
+    std::string name{};  // "MAP07"
+    std::string wad{};   // the file name of the WAD the map came from
+};
+SaveMap LoadSaveMap(Savegame& save, const std::vector<std::string>& wadPaths, Game game);
 
 }  // namespace talviron

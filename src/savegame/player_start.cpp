@@ -4,16 +4,6 @@
 #include "savegame/map_geometry.hpp"
 
 namespace talviron {
-namespace {
-
-int HeaderNumber(Savegame& save, FieldId id) {
-    auto address = AddressOf(save, id);
-    if (!address) return 1;
-    NumberRead read = ReadField(save.file, *address);
-    return read.ok ? static_cast<int>(read.value) : 1;
-}
-
-}  // namespace
 
 StartFound FindStart(Savegame& save, PlayerRef player, const std::vector<std::string>& wadPaths,
                      Game game) {
@@ -21,30 +11,10 @@ StartFound FindStart(Savegame& save, PlayerRef player, const std::vector<std::st
         return {.error = std::string("the ") + save.layout->name +
                          " layout has no bodies the program knows"};
     }
-    WadSet wads;
-    for (const std::string& path : wadPaths) {
-        std::string error;
-        auto source = OpenWadFile(path, error);
-        if (!source) return {.error = "cannot open " + error};
-        if (auto problem = wads.Add(std::move(*source))) return {.error = *problem};
-    }
-    StartFound found;
-    const int episode = HeaderNumber(save, FieldId::Episode);
-    const int mapNumber = HeaderNumber(save, FieldId::Map);
-    found.map = game == Game::Unknown ? MapLumpName(wads, episode, mapNumber)
-                                      : MapName(game, episode, mapNumber);
-    MapLoad load = LoadMap(wads, found.map);
-    if (!load.map) {
-        found.error = load.error;
-        return found;
-    }
+    SaveMap load = LoadSaveMap(save, wadPaths, game);
+    StartFound found{.error = load.error, .map = load.name, .wad = load.wad};
+    if (!load.map) return found;
     const MapData& map = *load.map;
-    std::string wadPath = wads.NameOf(wads.Lump(*wads.FindLast(found.map)).wad);
-    found.wad = wadPath.substr(wadPath.find_last_of('/') + 1);
-    if (auto unfit = MapUnfit(save, map)) {
-        found.error = found.map + " of " + found.wad + " is not the save's map: " + *unfit;
-        return found;
-    }
     auto start = PlayerStart(map, player.index);
     if (!start) {
         found.error = found.map + " has no start for player " + std::to_string(player.index + 1);
