@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "control/check_command.hpp"
+#include "control/copy_player.hpp"
 #include "control/list_command.hpp"
 #include "control/program.hpp"
 #include "control/read_cache.hpp"
@@ -157,6 +158,8 @@ int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
             return RunList(request, out, err, fileOps);
         case Request::Mode::Diff:
             return RunDiff(request, out, err, fileOps);
+        case Request::Mode::CopyPlayer:
+            return RunCopyPlayer(request, out, err, fileOps);
         default:
             if (request.fileNames.size() > 1) return RunEachFile(request, out, err, fileOps);
             return RunOneFile(request, out, err, fileOps, false);

@@ -59,6 +59,7 @@ enum class FieldId : std::uint8_t {
     CellsMax,
     Cheats,
     ReadyWeapon,
+    Backpack,  // set once a backpack has doubled the maxima: another one adds only ammunition
     PlayerState,  // 0 alive, 1 dead, 2 to be reborn
     Kills,        // what the intermission counts for the player
     Items,

@@ -60,32 +60,27 @@ int HeaderNumber(Savegame& save, FieldId id) {
 
 }  // namespace
 
-SaveMap LoadSaveMap(Savegame& save, const std::vector<std::string>& wadPaths, Game game) {
+Result<SaveMap> LoadSaveMap(Savegame& save, const std::vector<std::string>& wadPaths, Game game) {
     WadSet wads;
     for (const std::string& path : wadPaths) {
-        std::string error;
-        auto source = OpenWadFile(path, error);
-        if (!source) return {.error = "cannot open " + error};
-        if (auto problem = wads.Add(std::move(*source))) return {.error = *problem};
+        Result<WadSource> source = OpenWadFile(path);
+        if (!source) return Failure{"cannot open " + source.Reason()};
+        if (Result<void> added = wads.Add(std::move(*source)); !added) {
+            return Failure{added.Reason()};
+        }
     }
-    SaveMap found;
     const int episode = HeaderNumber(save, FieldId::Episode);
     const int mapNumber = HeaderNumber(save, FieldId::Map);
-    found.name = game == Game::Unknown ? MapLumpName(wads, episode, mapNumber)
-                                       : MapName(game, episode, mapNumber);
-    MapLoad load = LoadMap(wads, found.name);
-    if (!load.map) {
-        found.error = load.error;
-        return found;
+    std::string name = game == Game::Unknown ? MapLumpName(wads, episode, mapNumber)
+                                             : MapName(game, episode, mapNumber);
+    Result<MapData> load = LoadMap(wads, name);
+    if (!load) return Failure{load.Reason()};
+    std::string wadPath = wads.NameOf(wads.Lump(*wads.FindLast(name)).wad);
+    std::string wad = wadPath.substr(wadPath.find_last_of('/') + 1);
+    if (auto unfit = MapUnfit(save, *load)) {
+        return Failure{name + " of " + wad + " is not the save's map: " + *unfit};
     }
-    std::string wadPath = wads.NameOf(wads.Lump(*wads.FindLast(found.name)).wad);
-    found.wad = wadPath.substr(wadPath.find_last_of('/') + 1);
-    if (auto unfit = MapUnfit(save, *load.map)) {
-        found.error = found.name + " of " + found.wad + " is not the save's map: " + *unfit;
-        return found;
-    }
-    found.map = std::move(load.map);
-    return found;
+    return SaveMap{.map = std::move(*load), .name = name, .wad = wad};
 }
 
 }  // namespace talviron

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "savegame/map_geometry.hpp"
+#include "savegame/result.hpp"
 #include "savegame/savegame.hpp"
 
 namespace talviron {
@@ -22,13 +23,12 @@ std::optional<std::int64_t> SavedWorldBytes(Savegame& save);
 std::optional<std::string> MapUnfit(Savegame& save, const MapData& map);
 
 // The save's map from the WADs (IWAD first), named as game names it (by the
-// IWAD where the game is unknown), and whether it fits the save.
+// IWAD where the game is unknown), when it fits the save.
 struct SaveMap {
-    std::optional<MapData> map{};  // null: error says why
-    std::string error{};
-    std::string name{};  // "MAP07"
-    std::string wad{};   // the file name of the WAD the map came from
+    MapData map;
+    std::string name;  // "MAP07"
+    std::string wad;   // the file name of the WAD the map came from
 };
-SaveMap LoadSaveMap(Savegame& save, const std::vector<std::string>& wadPaths, Game game);
+Result<SaveMap> LoadSaveMap(Savegame& save, const std::vector<std::string>& wadPaths, Game game);
 
 }  // namespace talviron

@@ -5,20 +5,19 @@
 
 namespace talviron {
 
-StartFound FindStart(Savegame& save, PlayerRef player, const std::vector<std::string>& wadPaths,
-                     Game game) {
+Result<StartFound> FindStart(Savegame& save, PlayerRef player,
+                             const std::vector<std::string>& wadPaths, Game game) {
     if (save.layout->body == nullptr) {
-        return {.error = std::string("the ") + save.layout->name +
-                         " layout has no bodies the program knows"};
+        return Failure{std::string("the ") + save.layout->name +
+                       " layout has no bodies the program knows"};
     }
-    SaveMap load = LoadSaveMap(save, wadPaths, game);
-    StartFound found{.error = load.error, .map = load.name, .wad = load.wad};
-    if (!load.map) return found;
-    const MapData& map = *load.map;
+    Result<SaveMap> load = LoadSaveMap(save, wadPaths, game);
+    if (!load) return Failure{load.Reason()};
+    StartFound found{.map = load->name, .wad = load->wad};
+    const MapData& map = load->map;
     auto start = PlayerStart(map, player.index);
     if (!start) {
-        found.error = found.map + " has no start for player " + std::to_string(player.index + 1);
-        return found;
+        return Failure{found.map + " has no start for player " + std::to_string(player.index + 1)};
     }
     std::int32_t x = start->x * 65536;
     std::int32_t y = start->y * 65536;

@@ -10,13 +10,15 @@
 namespace talviron {
 
 const MapData* MapAtHand(Session& session) {
-    WadChoice wads = ChooseWads(session.save, session.fileName, session.wads);
-    if (wads.paths.empty()) return nullptr;
+    Result<WadChoice> wads = ChooseWads(session.save, session.fileName, session.wads);
+    if (!wads) return nullptr;
     std::string key = std::to_string(session.save.file.Generation()) + "|" + MapText(session);
-    for (const std::string& path : wads.paths) key += "|" + path;
+    for (const std::string& path : wads->paths) key += "|" + path;
     if (key != session.mapCache.key) {
         Game game = KnowGame(session.save, session.fileName, session.wads).game;
-        session.mapCache = {.key = key, .map = LoadSaveMap(session.save, wads.paths, game).map};
+        Result<SaveMap> load = LoadSaveMap(session.save, wads->paths, game);
+        session.mapCache = {.key = key, .map = {}};
+        if (load) session.mapCache.map = std::move(load->map);
     }
     return session.mapCache.map ? &*session.mapCache.map : nullptr;
 }
