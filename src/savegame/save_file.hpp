@@ -37,6 +37,9 @@ struct FileOps {
     // Asked why a write into the mapping faulted while the file was still
     // long enough: no space left, or an input/output error.
     int (*fstatvfs)(int fd, struct statvfs* st) = nullptr;
+    // Whether the file may be written (access(2) with W_OK), asked once at
+    // start-up where it is opened for reading only; null: not asked.
+    int (*access)(const char* path, int mode) = nullptr;
 };
 
 const FileOps& PosixFileOps();
@@ -82,19 +85,24 @@ class SaveFile {
     // nothing, and records "<name> is read-only: value not written".
     bool Writable() const { return writable_; }
 
+    // Why the file itself may not be written ("Permission denied"), as found
+    // at start-up: the full screen's fall-back to reading, or, opened for
+    // reading only, the access check; nullopt when it may be.
+    const std::optional<std::string>& NotWritable() const { return notWritable_; }
+
     // Null when the file opens in the chosen mode and is a regular file;
     // otherwise the reason it does not.
-    std::optional<std::string> CheckOpenable() const;
+    [[nodiscard]] std::optional<std::string> CheckOpenable() const;
 
     // The file's size in bytes; null (and the failure recorded) when it
     // cannot be opened.
-    std::optional<std::int64_t> Size();
+    [[nodiscard]] std::optional<std::int64_t> Size();
 
     // Reads count bytes at position; bytes past the end of the file read as 0.
     // Returns false (and records the failure) when the file could not be read.
     // When bytesInFile is given, it receives how many bytes came from the file.
-    bool Read(std::int64_t position, std::span<std::uint8_t> out,
-              std::size_t* bytesInFile = nullptr);
+    [[nodiscard]] bool Read(std::int64_t position, std::span<std::uint8_t> out,
+                            std::size_t* bytesInFile = nullptr);
 
     // Writes the bytes in place. A write that would reach past the end of the
     // file is not made, and the file never grows, even when another program
@@ -186,6 +194,7 @@ class SaveFile {
     std::string resolved_;  // the name as resolved at start-up
     const FileOps* ops_;
     bool writable_ = true;
+    std::optional<std::string> notWritable_{};
     std::optional<Identity> identity_;  // of the file last found at the name
     std::uint64_t generation_ = 0;
     std::optional<std::string> replaced_;
