@@ -125,7 +125,7 @@ const std::array Rows = {
     OptionRow{.name = "--copy-player", .argument = "FROM", .mode = M::CopyPlayer,
               .goesWith = ModesOf({M::CopyPlayer}), .minFiles = 1, .maxFiles = 1, .files = "TO",
               .help = "carry FROM's player into the save TO, any formats:\n"
-                      "health, armour, weapons, ammunition and maxima,\n"
+                      "health, armor, weapons, ammunition and maxima,\n"
                       "keys, powers; nothing written when one does not fit",
               .apply = SetCopyFrom},
     OptionRow{.name = "--position", .goesWith = ModesOf({M::CopyPlayer}),

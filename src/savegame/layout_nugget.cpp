@@ -48,6 +48,7 @@ const Layout Nugget46Layout{
     .wadListAt = WoofWadListAt,
     .thinkers = &Thinkers,
     .snapshot = &Trailer,
+    .boomMaps = true,
 };
 
 }  // namespace talviron

@@ -79,6 +79,7 @@ constexpr Layout Older(const char* readOnly) {
         .wadListAt = WoofWadListAt,
         .thinkers = &Thinkers<V>,
         .snapshot = &Trailer<V>,
+        .boomMaps = true,
     };
 }
 

@@ -44,6 +44,7 @@ const Layout WoofLayout{
     .wadListAt = WoofWadListAt,
     .thinkers = &Thinkers,
     .snapshot = &Trailer,
+    .boomMaps = true,
 };
 
 }  // namespace talviron

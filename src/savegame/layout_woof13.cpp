@@ -45,6 +45,7 @@ const Layout Woof13Layout{
     .wadListAt = WoofWadListAt,
     .thinkers = &Thinkers,
     .snapshot = &Trailer,
+    .boomMaps = true,
 };
 
 }  // namespace talviron

@@ -45,6 +45,7 @@ const Layout Woof15Layout{
     .wadListAt = WoofWadListAt,
     .thinkers = &Thinkers,
     .snapshot = &Trailer,
+    .boomMaps = true,
 };
 
 }  // namespace talviron

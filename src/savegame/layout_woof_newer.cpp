@@ -64,6 +64,7 @@ const Layout WoofNewerLayout{
     .playerFields = {},
     .wadListAt = WoofWadListAt,
     .newerOf = "Woof!",
+    .boomMaps = true,
 };
 
 const Layout NuggetNewerLayout{
@@ -80,6 +81,7 @@ const Layout NuggetNewerLayout{
     .playerFields = {},
     .wadListAt = WoofWadListAt,
     .newerOf = "Nugget Doom",
+    .boomMaps = true,
 };
 
 }  // namespace talviron

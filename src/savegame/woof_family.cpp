@@ -31,7 +31,9 @@ std::optional<Anchors> WoofFamilyAnchors(SaveFile& file, VisitedLevels visited) 
     // MBF21), the level time and a byte, padded to four.
     std::int64_t options = *complevel >= Mbf21 ? 46 : 64;
     std::int64_t end = afterWads + 32 + 1 + options + 4 + 1;
-    Anchors anchors{.afterWads = afterWads, .recordsStart = (end + 3) & ~std::int64_t{3}};
+    Anchors anchors{.afterWads = afterWads,
+                    .recordsStart = (end + 3) & ~std::int64_t{3},
+                    .afterOptions = afterWads + 32 + 1 + options};
     if (visited.countAt == 0) return anchors;
     // Each record's size follows from its count, so the records are
     // followed one by one, as the game reads them.

@@ -32,6 +32,7 @@ inline constexpr Field WoofFamilyHeader[] = {
     {.id = FieldId::Player2Present, .scope = Scope::AfterWads, .offset = 1,  .width = 1,  .kind = FieldKind::Flag},
     {.id = FieldId::Player3Present, .scope = Scope::AfterWads, .offset = 2,  .width = 1,  .kind = FieldKind::Flag},
     {.id = FieldId::Player4Present, .scope = Scope::AfterWads, .offset = 3,  .width = 1,  .kind = FieldKind::Flag},
+    {.id = FieldId::LevelTime,      .scope = Scope::AfterOptions, .offset = 0, .width = 4, .kind = FieldKind::Number},
 };
 // clang-format on
 
@@ -52,7 +53,8 @@ std::optional<std::int64_t> SnapshotMarker(SaveFile& file, std::int64_t size,
 
 // The record's fields, written one by one as four bytes: the same on every
 // machine, the same offsets in every version.
-inline constexpr auto WoofFamilyRecord = PortRecord({.health = 40,
+inline constexpr auto WoofFamilyRecord = PortRecord({.playerState = 4,
+                                                     .health = 40,
                                                      .armor = 44,
                                                      .armorType = 48,
                                                      .powers = 52,

@@ -64,6 +64,11 @@ done
 # NAME ENGINE FRESH-FIXTURE CHEATS-FIXTURE [ENGINE OPTIONS]: the fresh file
 # (no cheats typed) where there is one, else the cheats file again.
 MODES=(
+    # DSDA-Doom's releases (build-engines.sh's): save version 6 of 0.29.4,
+    # version 5 of 0.28.3 and of 0.27.5 (records of two layouts).
+    "dsda029 dsda:0.29.4 dsda029-map01 dsda029-map01-cheats -complevel 21"
+    "dsda028 dsda:0.28.3 dsda028-map01 dsda028-map01-cheats -complevel 21"
+    "dsda027 dsda:0.27.5 dsda027-map01 dsda027-map01-cheats -complevel 21"
     "chocolate chocolate doom2-map01 chocolate-map01-cheats"
     "crispy crispy crispy-map01 crispy-map01-cheats"
     "woof woof woof-map01 woof-map01-cheats"
