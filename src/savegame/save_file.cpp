@@ -29,8 +29,9 @@ int PosixOpen(const char* path, int flags) {
 const FileOps Posix{PosixOpen,   ::fstat, ::pread, nullptr, ::close,
                     ::fdatasync, ::flock, ::mmap,  ::munmap};
 
-// How long a command waits for another run's command to end before giving up.
-constexpr auto LockWait = std::chrono::seconds(5);
+// How long a command that writes waits for another program's lock to go
+// before giving up; a command that only reads never waits.
+constexpr auto LockWait = std::chrono::milliseconds(500);
 
 std::string Errno(int error) {
     return std::strerror(error);
@@ -417,7 +418,7 @@ bool SaveFile::Flush() {
     return ok;
 }
 
-SaveFile::Lock SaveFile::TakeLock(int fd, int kind) {
+SaveFile::Lock SaveFile::TakeLock(int fd, int kind, bool wait) {
     auto lock = ops_->flock != nullptr ? ops_->flock : ::flock;
     const auto deadline = std::chrono::steady_clock::now() + LockWait;
     auto pause = std::chrono::microseconds(20);
@@ -427,7 +428,7 @@ SaveFile::Lock SaveFile::TakeLock(int fd, int kind) {
         // ENOLCK, EOPNOTSUPP, a test's stand-in descriptor: the lock only
         // orders TALVIRON's own runs, so the command goes on without it.
         if (errno != EWOULDBLOCK) return Lock::Unsupported;
-        if (std::chrono::steady_clock::now() >= deadline) return Lock::Busy;
+        if (!wait || std::chrono::steady_clock::now() >= deadline) return Lock::Busy;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(2000));
     }
@@ -462,10 +463,14 @@ bool SaveFile::BeginCommand(bool willWrite) {
             return false;
         }
         NoteIdentity(identity);
-        Lock lock = TakeLock(fd, willWrite && writable_ ? LOCK_EX : LOCK_SH);
-        if (lock == Lock::Busy) {
+        const bool writing = willWrite && writable_;
+        // A read goes on unlocked when another program holds the lock: it
+        // takes the lock only so that another TALVIRON's edit of a record
+        // and its body does not come between its reads.
+        Lock lock = TakeLock(fd, writing ? LOCK_EX : LOCK_SH, writing);
+        if (lock == Lock::Busy && writing) {
             ops_->close(fd);
-            Fail("in use by another TALVIRON command: nothing done, try again");
+            Fail("locked by another program: nothing written, try again");
             commandRefused_ = true;
             return false;
         }

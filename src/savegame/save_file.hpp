@@ -118,9 +118,11 @@ class SaveFile {
 
     // Starts a command: one descriptor, the identity checked, the lock taken
     // (exclusive when willWrite, shared otherwise; a file system without
-    // locks leaves it untaken). Returns false, with the failure recorded,
-    // when the file cannot be opened or another run keeps it locked for
-    // seconds; writes of that command are then refused. Calls nest: only the
+    // locks leaves it untaken). A command that reads never waits: when
+    // another program holds the lock it goes on without it. Returns false,
+    // with the failure recorded, when the file cannot be opened or, for a
+    // command that writes, another program keeps it locked for half a
+    // second; writes of that command are then refused. Calls nest: only the
     // outermost pair opens and closes. A Write inside a command begun with
     // willWrite false is refused.
     bool BeginCommand(bool willWrite);
@@ -164,7 +166,7 @@ class SaveFile {
     bool Acquire(Access& access, const char* suffix);
     void Release(Access& access);
     void NoteIdentity(const Identity& found);
-    Lock TakeLock(int fd, int kind);
+    Lock TakeLock(int fd, int kind, bool wait);
     bool SameFileAtName(const Identity& held);
     bool ReadAt(int fd, std::int64_t position, std::span<std::uint8_t> out, std::size_t& done);
     bool HoldWrite(int fd, std::int64_t position, std::span<const std::uint8_t> bytes);
