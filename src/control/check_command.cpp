@@ -4,7 +4,6 @@
 #include <string>
 
 #include "control/output_text.hpp"
-#include "control/read_cache.hpp"
 #include "savegame/save_check.hpp"
 #include "session/shown_names.hpp"
 
@@ -17,7 +16,7 @@ struct FileCheck {
 };
 
 FileCheck CheckFile(const std::string& name, const FileOps& ops) {
-    SaveFile file(name, ReadCachedOps(ops), OpenMode::ReadOnly);
+    SaveFile file(name, ops, OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
         return {"", {.coverage = "", .problems = {{0, "unreadable", "cannot open: " + *reason}}}};
     }

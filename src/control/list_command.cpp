@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "control/output_text.hpp"
-#include "control/read_cache.hpp"
 #include "control/scripting.hpp"
 #include "session/row_values.hpp"
 #include "session/session.hpp"
@@ -65,7 +64,7 @@ void Collect(const SaveFolder& folder, bool named, std::vector<Found>& files,
 
 // The line of one save; empty when the file is no save this program knows.
 std::string SaveLine(const std::string& name, const FileOps& ops, std::ostream& err, bool& failed) {
-    SaveFile file(name, ReadCachedOps(ops), OpenMode::ReadOnly);
+    SaveFile file(name, ops, OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
         err << "talviron: cannot open " << EscapedName(name) << ": " << *reason << '\n';
         failed = true;

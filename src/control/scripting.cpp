@@ -8,7 +8,6 @@
 #include "control/check_command.hpp"
 #include "control/list_command.hpp"
 #include "control/program.hpp"
-#include "control/read_cache.hpp"
 #include "control/save_diff.hpp"
 #include "control/script_edits.hpp"
 #include "control/value_output.hpp"
@@ -73,10 +72,10 @@ std::string Compact(const std::string& json) {
     return line + '\n';
 }
 
-int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, const FileOps& fileOps,
-               bool many);
+int RunOneFile(const Request& request, std::ostream& out, std::ostream& err,
+               const FileOps& fileOps);
 
-// Several files: each in turn, read once, whatever becomes of the others.
+// Several files: each in turn, whatever becomes of the others.
 int RunEachFile(const Request& request, std::ostream& out, std::ostream& err,
                 const FileOps& fileOps) {
     int status = exit_status::Normal;
@@ -89,22 +88,20 @@ int RunEachFile(const Request& request, std::ostream& out, std::ostream& err,
         first = false;
         if (request.mode == Request::Mode::Json) {
             std::ostringstream object;
-            int done = RunOneFile(one, object, err, fileOps, true);
+            int done = RunOneFile(one, object, err, fileOps);
             if (done == exit_status::Normal) out << Compact(object.str());
             if (done != exit_status::Normal) status = done;
-        } else if (int done = RunOneFile(one, out, err, fileOps, true);
-                   done != exit_status::Normal) {
+        } else if (int done = RunOneFile(one, out, err, fileOps); done != exit_status::Normal) {
             status = done;
         }
     }
     return status;
 }
 
-int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, const FileOps& fileOps,
-               bool many) {
+int RunOneFile(const Request& request, std::ostream& out, std::ostream& err,
+               const FileOps& fileOps) {
     const bool writes = request.mode == Request::Mode::Edit && !request.dryRun;
-    SaveFile file(request.fileName, many ? ReadCachedOps(fileOps) : fileOps,
-                  writes ? OpenMode::ReadWrite : OpenMode::ReadOnly);
+    SaveFile file(request.fileName, fileOps, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly);
     // A dry run's writes stay in the journal, where its reads still see them.
     if (request.dryRun) file.Journal().Hold();
     if (auto reason = file.CheckOpenable()) {
@@ -115,7 +112,7 @@ int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, con
     Session session{.save = {.file = file}, .fileName = request.fileName};
     // The whole run is one command: another run's edits of the same fields
     // come wholly before or after this one's reads and writes, and one
-    // descriptor serves all of the file's reads, so it is read once.
+    // descriptor serves all of the file's reads, each byte read once.
     SaveFile::Command command(file, writes);
     try {
         StartSession(session);
@@ -158,7 +155,7 @@ int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
             return RunDiff(request, out, err, fileOps);
         default:
             if (request.fileNames.size() > 1) return RunEachFile(request, out, err, fileOps);
-            return RunOneFile(request, out, err, fileOps, false);
+            return RunOneFile(request, out, err, fileOps);
     }
 }
 

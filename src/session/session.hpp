@@ -23,6 +23,7 @@ struct Session {
     // version text means the positions are stale.
     std::uint64_t generation = 0;
     std::string version;
+    bool started = false;  // StartSession has detected the layout
 };
 
 // Detects the layout and selects the first player the save shows.
@@ -35,7 +36,9 @@ void StartSession(Session& session);
 bool RefreshSession(Session& session);
 
 // One command's scope: every read and write of it through one descriptor
-// under the file's lock, the positions checked afresh first.
+// under the file's lock, the positions checked afresh first (the session
+// started first, when it has not been yet: so the first redraw detects the
+// layout with the same reads it draws from).
 class SessionCommand {
   public:
     SessionCommand(Session& session, bool willWrite);
