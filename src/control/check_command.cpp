@@ -36,7 +36,7 @@ void PrintText(const std::string& name, const FileCheck& c, std::ostream& out) {
         return;
     }
     for (const CheckProblem& p : c.check.problems) {
-        out << EscapedName(name) << ':' << p.offset << ": " << p.message << '\n';
+        out << EscapedName(name) << ':' << p.offset << ": " << EscapedName(p.message) << '\n';
     }
 }
 

@@ -1,5 +1,6 @@
 #include "editing/rescue_prompt.hpp"
 
+#include <new>
 #include <string>
 
 #include "editing/command_prompt.hpp"
@@ -19,12 +20,23 @@ void RescuePrompt(Console& console, Session& session) {
         return;
     }
     if (code != 'Y' && code != 'y') return;
+    // The answer was awaited outside any command: the file may have been
+    // replaced meanwhile, so the command re-detects it before reading and
+    // holds the lock until the body is written.
+    SessionCommand command(session, true);
     WadChoice wads = ChooseWads(session.save, session.fileName, {});
     if (wads.paths.empty()) {
         session.notice = "Not moved: " + wads.error;
         return;
     }
-    StartFound start = FindStart(session.save, session.current, wads.paths);
+    StartFound start;
+    try {
+        start = FindStart(session.save, session.current, wads.paths);
+    } catch (const std::bad_alloc&) {
+        // WADs too large to hold end this rescue, not the session.
+        session.notice = "Not moved: not enough memory to read the WADs.";
+        return;
+    }
     if (!start.move) {
         session.notice = "Not moved: " + start.error;
         return;

@@ -1,3 +1,4 @@
+#include "savegame/dsda_parts.hpp"
 #include "savegame/file_reads.hpp"
 #include "savegame/port_record.hpp"
 #include "savegame/record_check.hpp"
@@ -11,9 +12,10 @@ constexpr std::int64_t SaveVersionAt = 24;
 constexpr std::int64_t WadListAt = 36;
 constexpr std::size_t LongestWadList = 64 * 1024;
 constexpr std::uint32_t Dsda025 = 1;
-// Later releases count their save versions up from 2; a number far above
-// that is no DSDA-Doom save.
-constexpr std::uint32_t LastKnownSaveVersion = 99;
+// Later releases count their save versions up from 2 (0.29 writes 6); a
+// number far above that is no DSDA-Doom save.
+constexpr std::uint32_t NewestKnownSaveVersion = 6;
+constexpr std::uint32_t LastSaveVersion = 99;
 constexpr std::uint8_t Mbf21 = 21;
 constexpr std::uint8_t EndMarker = 0xe6;
 
@@ -27,9 +29,30 @@ int BidDsda025(SaveFile& file) {
     return ReadU32(file, SaveVersionAt) == Dsda025 && WadListFollows(file) ? ExactBid : 0;
 }
 
+// Save versions 2 to 4: the releases between 0.25 and 0.27.
+constexpr std::uint32_t Dsda027 = 5;
+
 int BidDsdaOther(SaveFile& file) {
     auto version = ReadU32(file, SaveVersionAt);
-    return version && *version > Dsda025 && *version <= LastKnownSaveVersion && WadListFollows(file)
+    return version && *version > Dsda025 && *version < Dsda027 && WadListFollows(file) ? FamilyBid
+                                                                                       : 0;
+}
+
+// Save version 5 whose records prove neither 0.27's layout nor 0.28's.
+int BidDsda5Unproven(SaveFile& file) {
+    return ReadU32(file, SaveVersionAt) == Dsda027 && WadListFollows(file) ? FamilyBid : 0;
+}
+
+std::optional<std::string> Dsda5Unfit(SaveFile& file, const Layout&, const Anchors&) {
+    Dsda5Verdict verdict = TellDsda5Apart(file);
+    if (verdict.why != nullptr) return verdict.why;
+    return "the records read as one release's, but that release's layout did not take the file";
+}
+
+int BidDsdaNewer(SaveFile& file) {
+    auto version = ReadU32(file, SaveVersionAt);
+    return version && *version > NewestKnownSaveVersion && *version <= LastSaveVersion &&
+                   WadListFollows(file)
                ? FamilyBid
                : 0;
 }
@@ -157,11 +180,47 @@ const Layout DsdaOtherLayout{
     .namedEpisodes = 4,
     .body = nullptr,
     .readOnlyBecause =
-        "DSDA-Doom save of a later release: its records are not known, shown read-only.",
+        "DSDA-Doom save of a release between 0.25 and 0.27 (save version 2 to 4): its records "
+        "are not known, shown read-only.",
     .unfit = nullptr,
     .headerFields = DsdaHeader,
     .playerFields = {},
     .wadListAt = WadListAt,
+};
+
+// Version 5 whose writer its records do not prove: the header only.
+const Layout Dsda5UnprovenLayout{
+    .name = "DSDA-Doom save version 5",
+    .bid = BidDsda5Unproven,
+    .anchors = DsdaContextAnchors,
+    .playerStride = 792,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = nullptr,
+    .readOnlyBecause = nullptr,
+    .unfit = Dsda5Unfit,
+    .headerFields = DsdaHeader,
+    .playerFields = {},
+    .wadListAt = WadListAt,
+};
+
+// Every release so far keeps the description, the version, the WAD list and
+// the game's context (skill, episode, map, the players in the game) in
+// their places; the records after them are raw structures that change.
+const Layout DsdaNewerLayout{
+    .name = "DSDA-Doom",
+    .bid = BidDsdaNewer,
+    .anchors = DsdaAnchors,
+    .playerStride = 792,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = nullptr,
+    .readOnlyBecause = nullptr,
+    .unfit = nullptr,
+    .headerFields = DsdaHeader,
+    .playerFields = {},
+    .wadListAt = WadListAt,
+    .newerOf = "DSDA-Doom",
 };
 
 }  // namespace talviron

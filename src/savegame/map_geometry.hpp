@@ -43,8 +43,8 @@ struct MapLumps {
 
 // Every count and index checked: an error says which lump is wrong.
 struct MapLoad {
-    std::optional<MapData> map;
-    std::string error;
+    std::optional<MapData> map{};
+    std::string error{};
 };
 MapLoad ParseMap(const MapLumps& lumps);
 

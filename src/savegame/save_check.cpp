@@ -68,11 +68,11 @@ class Checker {
         } else if (&layout == &WoofLayout) {
             result_.coverage = "header, records, thinkers, specials, end marker, trailer, bodies";
             Woof();
-        } else if (&layout == &Dsda025Layout) {
+        } else if (layout.thinkers != nullptr && layout.body != nullptr) {
             result_.coverage = "header, records, thinkers, specials, end marker, bodies";
             Dsda();
         } else {
-            result_.coverage = "header, records";
+            NotWalked();
         }
         Players();
         return Done();
@@ -177,6 +177,24 @@ class Checker {
         }
     }
 
+    // A format whose thinkers are not known: said, so that no one takes
+    // the lack of problems for a walk to the end.
+    void NotWalked() {
+        const Layout& layout = *save_.layout;
+        if (layout.playerFields.empty()) {
+            result_.coverage = "header";
+            Add(save_.anchors.recordsStart, "not-walked",
+                "not checked past the header: " +
+                    save_.readOnly.value_or(std::string("the records of ") + layout.name +
+                                            " saves are not known"));
+            return;
+        }
+        result_.coverage = "header, records";
+        Add(recordsEnd_, "not-walked",
+            std::string("not checked past the players' records: the thinkers of ") + layout.name +
+                " saves are not walked");
+    }
+
     void Dsda() {
         bool marked = !b_.empty() && b_.back() == PortEndMarker;
         if (!marked) {
@@ -258,9 +276,9 @@ class Checker {
         auto armour = Value(FieldId::Armor, ref, &at);
         auto type = Value(FieldId::ArmorType, ref, &typeAt);
         if (armour && type && *armour > 0 && *type == 0) {
-            Add(typeAt, "armour-type",
-                who + " has " + std::to_string(*armour) + " armour points (at " +
-                    std::to_string(at) + ") but no armour type (0 at " + std::to_string(typeAt) +
+            Add(typeAt, "armor-type",
+                who + " has " + std::to_string(*armour) + " armor points (at " +
+                    std::to_string(at) + ") but no armor type (0 at " + std::to_string(typeAt) +
                     "): the game takes no damage off without a type");
         }
         for (const Ammo& ammo : AllAmmo) {

@@ -24,12 +24,12 @@ struct WalkBreak {
 
 struct ThinkerWalk {
     std::optional<std::int64_t> chainStart;  // the first thinker's class byte
-    std::vector<std::int64_t> mobjs;         // each map object's first byte, in order
+    std::vector<std::int64_t> mobjs{};       // each map object's first byte, in order
     int specials = 0;
     // The last list's end class byte, once every thinker has been walked.
-    std::optional<std::int64_t> listEnd;
-    std::optional<std::int64_t> marker;  // DOOM 1.9: the end marker after the end of specials
-    std::optional<WalkBreak> broken;     // where the walk stopped, and why
+    std::optional<std::int64_t> listEnd{};
+    std::optional<std::int64_t> marker{};  // DOOM 1.9: the end marker after the end of specials
+    std::optional<WalkBreak> broken;       // where the walk stopped, and why
 };
 
 // Over the whole file held in memory, up to `end` (the end marker, or the

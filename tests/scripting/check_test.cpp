@@ -88,6 +88,18 @@ const Sound SoundSaves[] = {
     {"dsda2-map01-cheats.dsg", "DSDA-Doom 0.25"},
     {"dsda9-map07-thinkers-a.dsg", "DSDA-Doom 0.25"},
     {"dsda21-map07-thinkers-b.dsg", "DSDA-Doom 0.25"},
+    {"dsda029-map01.dsg", "DSDA-Doom 0.29"},
+    {"dsda029-map01-cheats.dsg", "DSDA-Doom 0.29"},
+    {"dsda029-map07-rising.dsg", "DSDA-Doom 0.29"},
+    {"dsda029-map01-solonet.dsg", "DSDA-Doom 0.29"},
+    {"dsda028-map01.dsg", "DSDA-Doom 0.28"},
+    {"dsda028-map01-cheats.dsg", "DSDA-Doom 0.28"},
+    {"dsda028-map07-rising.dsg", "DSDA-Doom 0.28"},
+    {"dsda028-map01-solonet.dsg", "DSDA-Doom 0.28"},
+    {"dsda027-map01.dsg", "DSDA-Doom 0.27"},
+    {"dsda027-map01-cheats.dsg", "DSDA-Doom 0.27"},
+    {"dsda027-map07-rising.dsg", "DSDA-Doom 0.27"},
+    {"dsda027-map01-solonet.dsg", "DSDA-Doom 0.27"},
 };
 
 TEST(Check, SoundFixturesAreOk) {
@@ -152,6 +164,24 @@ const Broken BrokenSaves[] = {
      85348, "thinker-unmeasured",
      "thinker class 8 at 85348 is one the game has, but no DOOM map here has made one: its size "
      "is not known, so the walk stops there"},
+    // The fifth map object's class byte (the player's body is the first);
+    // 0.27's records are 8 bytes shorter, its header 112 bytes longer here.
+    {"a map object's class byte, DSDA-Doom 0.29", "dsda029-map01.dsg",
+     [](Image& i) { i[83677 + 5 * 465] = 200; }, 86002, "thinker-class",
+     "unknown thinker class 200 at 86002 (the game stops: \"P_UnarchiveSpecials: Unknown tc 200 "
+     "in extraction\")"},
+    {"a map object's class byte, DSDA-Doom 0.28", "dsda028-map01.dsg",
+     [](Image& i) { i[83677 + 5 * 465] = 200; }, 86002, "thinker-class",
+     "unknown thinker class 200 at 86002 (the game stops: \"P_UnarchiveSpecials: Unknown tc 200 "
+     "in extraction\")"},
+    {"a map object's class byte, DSDA-Doom 0.27", "dsda027-map01.dsg",
+     [](Image& i) { i[83781 + 5 * 465] = 200; }, 86106, "thinker-class",
+     "unknown thinker class 200 at 86106 (the game stops: \"P_UnarchiveSpecials: Unknown tc 200 "
+     "in extraction\")"},
+    // A class only Hexen's maps make: its size is not known here.
+    {"the Hexen scripts' class, DSDA-Doom 0.29", "dsda029-map07-rising.dsg",
+     [](Image& i) { i[37933 + 465] = 27; }, 37933 + 465, "thinker-unmeasured",
+     "thinker class 27 at 38398 is one the game has"},
     {"truncated in DSDA-Doom's map objects", "dsda21-map01.dsg", [](Image& i) { i.resize(60000); },
      59939, "past-end", "the map object at 59939 runs past the end of the file (60000 bytes)"},
     {"the end marker", "doom2-map01.dsg", [](Image& i) { i[42729] = 0x1c; }, 42729, "end-marker",
@@ -186,7 +216,7 @@ const Broken BrokenSaves[] = {
      [](Image& i) { PutLE(i, 364, 4, 3); }, 41836, "health-apart",
      "player 2's health is 3 in the record (at 364) but -4 in the body (at 41836)"},
     {"armour without a type", "crispy-map01-cheats.dsg", [](Image& i) { i[92] = 0; }, 92,
-     "armour-type", "player 1 has 200 armour points (at 88) but no armour type (0 at 92)"},
+     "armor-type", "player 1 has 200 armor points (at 88) but no armor type (0 at 92)"},
     {"ammunition above its maximum", "woof-map01-cheats.dsg",
      [](Image& i) { PutLE(i, 344, 4, 101); }, 344, "ammo-above-max",
      "player 1's shells are 101 (at 344), above their maximum 100 (at 360)"},

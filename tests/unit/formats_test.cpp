@@ -56,6 +56,12 @@ const FormatCase Formats[] = {
     {"woof109-map01-cheats.dsg", &WoofLayout, 33944, 59308},
     {"dsda21-map01-cheats.dsg", &Dsda025Layout, 45505, 94428},
     {"dsda2-map01-cheats.dsg", &Dsda025Layout, 45523, 94446},
+    {"dsda029-map01-cheats.dsg", &Dsda029Layout, 83874, 141081},
+    {"dsda029-map07-rising.dsg", &Dsda029Layout, 38130, 68441},
+    {"dsda028-map01-cheats.dsg", &Dsda028Layout, 83874, 141053},
+    {"dsda028-map07-rising.dsg", &Dsda028Layout, 38130, 68413},
+    {"dsda027-map01-cheats.dsg", &Dsda027Layout, 83978, 141157},
+    {"dsda027-map07-rising.dsg", &Dsda027Layout, 38234, 68517},
 };
 
 // Each save is recognised and writable; a health edit reaches the record
@@ -160,11 +166,11 @@ TEST(Formats, UnprovenFormatsAreShownReadOnly) {
         const char* notice;
     };
     const Case cases[] = {
-        {"a later DSDA-Doom save version",
+        {"a DSDA-Doom save version between 0.25's and 0.27's",
          "dsda21-map01-cheats.dsg",
          24,
          {2, 0, 0, 0},
-         "later release"},
+         "between 0.25 and 0.27"},
         // As a build for another machine would leave it: the fist's slot elsewhere.
         {"a DSDA-Doom record of another layout",
          "dsda21-map01-cheats.dsg",
@@ -182,6 +188,18 @@ TEST(Formats, UnprovenFormatsAreShownReadOnly) {
          {'P', 'r', 'B', 'o', 'o', 'm', ' ', '2', '1', '2', 0, 0, 0, 0, 0, 0},
          "PrBoom+"},
         {"no known version", "doom2-map01.dsg", 24, {'v', '9', 0}, "Unrecognised"},
+        // Save version 5 whose standing player's viewheight is in neither
+        // release's place: which release wrote it is not proven.
+        {"DSDA-Doom save version 5 of no proven release",
+         "dsda028-map01.dsg",
+         276 + 32,
+         {0, 0, 0, 0},
+         "which release wrote it cannot be told"},
+        {"DSDA-Doom 0.27's record with a body of another health",
+         "dsda027-map01.dsg",
+         83978,
+         {50, 0, 0, 0},
+         "which release wrote it cannot be told"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 // and the rescue's writes on every real save with a body.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +86,40 @@ TEST(WadFile, HostileHeadersAreRefusedWithTheirReason) {
     }
 }
 
+// A sparse file of 2 GiB holds a directory of 134,217,727 entries: refused
+// from its header, before any of the directory is read.
+TEST(WadFile, AHugeDirectoryIsRefusedFromTheHeader) {
+    constexpr std::int64_t count = 134'217'727;
+    std::vector<std::int64_t> reads;
+    WadSource source{.name = "huge.wad",
+                     .size = 12 + 16 * count,
+                     .read = [&](std::int64_t position, std::span<std::uint8_t> out) {
+                         reads.push_back(static_cast<std::int64_t>(out.size()));
+                         if (position != 0 || out.size() != 12) return false;
+                         Bytes header = Wad("PWAD", count, 12, 0, 0, 12);
+                         std::copy(header.begin(), header.end(), out.begin());
+                         return true;
+                     }};
+    WadSet wads;
+    auto error = wads.Add(std::move(source));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error,
+              "huge.wad: its directory claims 134217727 lumps, more than the 1048576 a "
+              "WAD is read with");
+    EXPECT_EQ(reads, std::vector<std::int64_t>{12});
+    EXPECT_EQ(wads.Count(), 0u);
+}
+
+// A FIFO given as a WAD neither blocks the open nor is read.
+TEST(WadFile, AFifoIsRefusedWithoutWaiting) {
+    support::TempDir dir;
+    std::string fifo = dir.File("maps.wad");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(OpenWadFile(fifo, error));
+    EXPECT_EQ(error, fifo + ": not a regular file");
+}
+
 TEST(WadFile, ALaterWadsLumpWins) {
     WadSet wads;
     ASSERT_FALSE(wads.Add(WadInMemory("a.wad", Wad("IWAD", 1, 16, 12, 4, 32))));
@@ -165,6 +200,35 @@ TEST(BodyAnswers, MapUnitsAndDegrees) {
                                                            {"north", std::nullopt}}) {
         EXPECT_EQ(ParseDegrees(d.text), d.angle) << d.text;
     }
+}
+
+// Every position printed reads back as the same value: as many decimals as
+// that takes, never rounded out of the range an answer may have.
+TEST(BodyAnswers, PrintedPositionsReadBackExactly) {
+    const std::pair<std::int32_t, const char*> shown[] = {
+        {0x7fffffff, "32767.99998"},
+        {std::numeric_limits<std::int32_t>::min(), "-32768"},
+        {-192 * 65536, "-192"},
+        {40 * 65536 + 32768, "40.5"},
+        {1, "0.00002"},
+        {-1, "-0.00002"},
+    };
+    for (const auto& [fixed, text] : shown) {
+        EXPECT_EQ(MapUnitsText(fixed), text);
+        EXPECT_EQ(ParseMapUnits(text), fixed) << text;
+    }
+    EXPECT_EQ(ParseMapUnits("32767.99999"), std::nullopt) << "above 32768 less 1/65536";
+    for (std::int64_t v = std::numeric_limits<std::int32_t>::min();
+         v <= std::numeric_limits<std::int32_t>::max(); v += 65537 * 7 + 13) {
+        auto fixed = static_cast<std::int32_t>(v);
+        EXPECT_EQ(ParseMapUnits(MapUnitsText(fixed)), fixed) << MapUnitsText(fixed);
+    }
+    for (std::uint64_t a = 0; a <= 0xffffffffu; a += 0x10001u * 977 + 1) {
+        auto angle = static_cast<std::uint32_t>(a);
+        EXPECT_EQ(ParseDegrees(DegreesText(angle)), angle) << DegreesText(angle);
+    }
+    EXPECT_EQ(ParseDegrees(DegreesText(0xffffffffu)), 0xffffffffu) << DegreesText(0xffffffffu);
+    EXPECT_EQ(DegreesText(0x40000000u), "90");
 }
 
 bool InCi() {
@@ -289,6 +353,23 @@ TEST(Rescue, MovedAndTakenBackIsTheFreshSaveAgain) {
     }
 }
 
+// The largest x there is, written, printed by --json and fed back: the
+// same bytes, where a rounded 32768 would be refused.
+TEST(Rescue, TheLargestPositionPrintedIsFedBack) {
+    support::TempDir dir;
+    std::string copy = dir.File("woof.dsg");
+    std::filesystem::copy_file(Fixture("woof-map01.dsg"), copy);
+    ASSERT_EQ(Script({"--set", "x=32767.99998", "--set", "y=-32768", copy}).status, 0);
+    Outcome json = Script({"--json", copy});
+    ASSERT_NE(json.out.find("\"x\": 32767.99998,"), std::string::npos) << json.out;
+    ASSERT_NE(json.out.find("\"y\": -32768,"), std::string::npos) << json.out;
+    const auto written = support::ReadFile(copy);
+    Outcome again = Script({"--set", "x=32767.99998", copy});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("x 32767.99998, y -32768"), std::string::npos) << again.out;
+    EXPECT_EQ(support::ReadFile(copy), written);
+}
+
 // A save made after a floor moved: Freedoom 2 MAP07, whose start is in a
 // pit (sector 55, floor -128 in the WAD) that the switch in front raises to
 // 0; the save was made after it rose.  The rescue puts the body on the
@@ -363,6 +444,7 @@ TEST(Rescue, RefusalsWriteNothing) {
     };
     const Case cases[] = {
         {{"--set", "health=50", "--set", "x=32768", save}, "map units"},
+        {{"--set", "x=32767.99999", save}, "-32768 to 32767.99998"},
         {{"--set", "angle=400", save}, "degrees"},
         {{"--set", "position=here", save}, "start"},
         {{"--wad", notWad, "--set", "health=50", "--set", "position=start", save}, "not a WAD"},
@@ -393,12 +475,12 @@ TEST(StatusScreen, ShowsWhereTheBodyStands) {
     };
     const Case cases[] = {
         {"chocolate-map20.dsg", {"X: 64", "Y: -416", "Z: -16", "Angle: 90"}},
-        {"crispy-map01-cheats.dsg", {"X: -192.0027", "Y: -160.5907", "Z: 0", "Angle: 0"}},
-        {"dsda2-map01-cheats.dsg", {"X: -192", "Y: -160", "Z: 0", "Angle: 358.2422"}},
+        {"crispy-map01-cheats.dsg", {"X: -192.00275", "Y: -160.59074", "Z: 0", "Angle: 0"}},
+        {"dsda2-map01-cheats.dsg", {"X: -192", "Y: -160", "Z: 0", "Angle: 358.2421875"}},
     };
     for (const Case& c : cases) {
         SaveFile file(Fixture(c.fixture), PosixFileOps(), OpenMode::ReadOnly);
-        Session session{.save = {.file = file}, .fileName = c.fixture};
+        Session session{.save = Savegame{.file = file}, .fileName = c.fixture};
         StartSession(session);
         MemoryConsole console;
         DrawStatusScreen(console, session);
@@ -475,7 +557,7 @@ TEST(RescuePrompt, AsksThenMovesTheBodyToItsStart) {
     };
     for (Case c : {Case{'n', false}, Case{'Y', true}}) {
         SaveFile file(path);
-        Session session{.save = {.file = file}, .fileName = path};
+        Session session{.save = Savegame{.file = file}, .fileName = path};
         StartSession(session);
         MemoryConsole console;
         console.PushKey({'r', 0});
