@@ -59,6 +59,7 @@ void PrintJson(const std::string& name, const FileCheck& c, std::ostream& out) {
 int RunCheck(const Request& request, std::ostream& out, std::ostream&, const FileOps& fileOps) {
     bool sound = true;
     for (const std::string& name : request.fileNames) {
+        if (!out) return 1;  // output that cannot be written: no more files read
         FileCheck c = CheckFile(name, fileOps);
         sound = sound && c.check.problems.empty();
         if (request.checkJson) {

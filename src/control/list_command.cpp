@@ -1,11 +1,19 @@
 #include "control/list_command.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <set>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "control/output_text.hpp"
 #include "control/scripting.hpp"
@@ -20,9 +28,13 @@ namespace fs = std::filesystem;
 
 struct Found {
     std::string path;
-    fs::file_time_type modified;
+    std::pair<std::int64_t, std::int64_t> modified;  // seconds, nanoseconds
 };
 
+// A folder's entries are read whole and the folder closed before any folder
+// below it is opened: a deep tree or a low limit of open files costs one
+// descriptor. A folder that cannot be read (too deep for a path, no
+// permission) is named, and the rest is listed.
 void Collect(const SaveFolder& folder, bool named, std::vector<Found>& files,
              std::set<std::string>& seen, std::ostream& err, bool& failed) {
     std::error_code error;
@@ -37,28 +49,44 @@ void Collect(const SaveFolder& folder, bool named, std::vector<Found>& files,
     }
     // The current folder may be one of the engines' own: each folder once.
     if (!seen.insert(fs::weakly_canonical(folder.path, error).string()).second) return;
-    error.clear();
-    auto visit = [&](const fs::directory_entry& entry) {
-        std::error_code e;
-        if (!entry.is_regular_file(e)) return;
-        files.push_back({entry.path().string(), entry.last_write_time(e)});
-    };
-    auto options = fs::directory_options::skip_permission_denied;
-    if (folder.recursive) {
-        for (fs::recursive_directory_iterator it(folder.path, options, error), end;
-             !error && it != end; it.increment(error)) {
-            visit(*it);
+    std::vector<std::string> pending{folder.path};
+    while (!pending.empty()) {
+        std::string dir = std::move(pending.back());
+        pending.pop_back();
+        DIR* stream = ::opendir(dir.c_str());
+        if (stream == nullptr) {
+            err << "talviron: cannot read folder " << EscapedName(dir) << ": "
+                << std::strerror(errno) << '\n';
+            failed = true;
+            continue;
         }
-    } else {
-        for (fs::directory_iterator it(folder.path, options, error), end; !error && it != end;
-             it.increment(error)) {
-            visit(*it);
+        std::vector<std::string> below;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(stream);
+            if (entry == nullptr) break;
+            std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            std::string path = (fs::path(dir) / name).string();
+            struct stat st {};
+            // A link to a file is listed; a link to a folder is not followed.
+            if (::fstatat(::dirfd(stream), entry->d_name, &st, 0) != 0) continue;
+            if (S_ISREG(st.st_mode)) {
+                files.push_back({path, {st.st_mtim.tv_sec, st.st_mtim.tv_nsec}});
+            } else if (folder.recursive && S_ISDIR(st.st_mode) &&
+                       ::fstatat(::dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISDIR(st.st_mode)) {
+                below.push_back(std::move(path));
+            }
         }
-    }
-    if (error) {
-        err << "talviron: cannot read folder " << EscapedName(folder.path) << ": "
-            << error.message() << '\n';
-        failed = true;
+        if (errno != 0) {
+            err << "talviron: cannot read folder " << EscapedName(dir) << ": "
+                << std::strerror(errno) << '\n';
+            failed = true;
+        }
+        ::closedir(stream);
+        // Depth first, in the order the folder gives them.
+        pending.insert(pending.end(), below.rbegin(), below.rend());
     }
 }
 
@@ -136,7 +164,10 @@ int RunList(const Request& request, std::ostream& out, std::ostream& err, const 
     });
     for (const Found& found : files) {
         std::string line = SaveLine(found.path, fileOps, err, failed);
-        if (!line.empty()) out << line << '\n';
+        if (line.empty()) continue;
+        // Output that can no longer be written (a closed pipe, with SIGPIPE
+        // ignored) ends the listing: the program's end says so.
+        if (!(out << line << '\n')) return 1;
     }
     return failed ? 1 : 0;
 }

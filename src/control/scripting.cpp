@@ -81,6 +81,7 @@ int RunEachFile(const Request& request, std::ostream& out, std::ostream& err,
     int status = exit_status::Normal;
     bool first = true;
     for (const std::string& name : request.fileNames) {
+        if (!out) return exit_status::CannotOpen;  // output that cannot be written: no more reads
         Request one = request;
         one.fileName = name;
         one.fileNames = {name};
