@@ -210,6 +210,38 @@ TEST(ListReads, ALargeFileThatIsNoSaveCostsOneHeaderRead) {
               static_cast<std::int64_t>(fs::file_size(dir.File("doom.dsg"))));
 }
 
+// A DOOM 1.9 save's head on a sparse file of 100 MiB: no option reads more
+// than its head and tail, nor holds the file.
+TEST(LargeFileReads, AFileFarLargerThanASaveIsReadAtItsEndsOnly) {
+    TempDir dir;
+    std::string big = dir.File("big.dsg");
+    {
+        Image head = ReadFile(Fixture("doom1-e1m1.dsg"));
+        head.resize(1254);
+        WriteFile(big, head);
+        ASSERT_EQ(::truncate(big.c_str(), 100 << 20), 0);
+    }
+    std::string small = Copy(dir, "doom1-e1m1.dsg", "small.dsg");
+    FileOps ops = PosixFileOps();
+    ops.open = NamedOpen;
+    ops.pread = CountedPread;
+    const std::vector<std::vector<std::string>> runs = {{"--check", big},
+                                                        {"--json", big},
+                                                        {"--print", big, small},
+                                                        {"--list", dir.Path().string()}};
+    for (const auto& arguments : runs) {
+        SCOPED_TRACE(arguments.front());
+        bytesRead.clear();
+        Outcome o = Script(arguments, ops);
+        EXPECT_NE(o.out, "") << o.err;
+        EXPECT_GT(bytesRead["big.dsg"], 0);
+        EXPECT_LE(bytesRead["big.dsg"], 256 * 1024);
+    }
+    Outcome check = Script({"--check", big});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("far larger than any savegame"), std::string::npos) << check.out;
+}
+
 // Changes HOME and the working folder for one test and puts them back.
 class Environment {
   public:
