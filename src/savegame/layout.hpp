@@ -58,6 +58,7 @@ enum class FieldId : std::uint8_t {
     CellsMax,
     Cheats,
     ReadyWeapon,
+    Backpack,  // set once a backpack has doubled the maxima: another one adds only ammunition
 };
 
 enum class Scope : std::uint8_t {
@@ -118,6 +119,12 @@ struct BodyRule {
     // 16-bit whole map units or 32-bit fixed point.
     Required<int> sectorRecord;
     bool fixedHeights;
+    // Then a record per linedef and one per side of it: their sizes, which
+    // with the map's counts give the world's size (0: not known, and the
+    // map's fit is judged by its sectors alone).
+    int lineRecord = 0;
+    int sideRecord = 0;
+    int afterWorld = 0;  // bytes between the world and the first thinker
     // Where the thinkers end: the position of the end marker, or null.
     std::optional<std::int64_t> (*endMarker)(SaveFile& file, std::int64_t size);
 };
@@ -158,6 +165,9 @@ struct ThinkerFormat {
     std::uint8_t unmeasuredBelow;
 };
 
+// The game a save is of: DOOM names its maps E1M1 ..., DOOM II MAP01 ...
+enum class Game : std::uint8_t { Unknown, Doom, Doom2 };
+
 struct Layout {
     const char* name;
     // How sure the layout is that the file is one of its own: the highest
@@ -188,6 +198,9 @@ struct Layout {
     // name. Only the header is certain; the player's values are shown as
     // unknown and nothing is written.
     const char* newerOf = nullptr;
+    // The one game the format was written by (the releases before DOOM II
+    // wrote only DOOM's); Unknown where it holds either.
+    Game onlyGame = Game::Unknown;
 };
 
 constexpr int PlayerStride = 276;

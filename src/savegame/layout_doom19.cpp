@@ -43,6 +43,7 @@ constexpr Field Doom19Record[] = {
     {.id = F::BlueSkull,           .scope = Scope::Player, .offset = 80,  .width = 1, .kind = FieldKind::Flag},
     {.id = F::YellowSkull,         .scope = Scope::Player, .offset = 84,  .width = 1, .kind = FieldKind::Flag},
     {.id = F::RedSkull,            .scope = Scope::Player, .offset = 88,  .width = 1, .kind = FieldKind::Flag},
+    {.id = F::Backpack,            .scope = Scope::Player, .offset = 92,  .width = 1, .kind = FieldKind::Flag},
     {.id = F::ReadyWeapon,         .scope = Scope::Player, .offset = 112, .width = 1, .kind = FieldKind::Number},
     {.id = F::Fist,                .scope = Scope::Player, .offset = 120, .width = 1, .kind = FieldKind::Flag},
     {.id = F::Pistol,              .scope = Scope::Player, .offset = 124, .width = 1, .kind = FieldKind::Flag},

@@ -109,6 +109,11 @@ constexpr BodyRule DsdaBody{.mobjClass = 0,
                             .ceilingz = 124,
                             .sectorRecord = 30,
                             .fixedHeights = true,
+                            // Measured on Freedoom 2's MAP01 and MAP07 (the
+                            // two worlds give the two sizes and what follows).
+                            .lineRecord = 14,
+                            .sideRecord = 14,
+                            .afterWorld = 12,
                             .endMarker = LastByteMarker};
 
 // Raw x86-64 copies in one list with the map objects, no padding; measured
@@ -165,6 +170,7 @@ constexpr auto DsdaRecord = PortRecord({.health = 40,
                                         .armorType = 60,
                                         .powers = 64,
                                         .cards = 112,
+                                        .backpack = 156,
                                         .readyWeapon = 192,
                                         .weapons = 200,
                                         .ammo = 236,

@@ -63,6 +63,10 @@ constexpr BodyRule WoofBody{.mobjClass = 1,
                             .ceilingz = 72,
                             .sectorRecord = 18,
                             .fixedHeights = true,
+                            .lineRecord = 6,
+                            .sideRecord = 14,
+                            // The boss brain's state, before the thinkers.
+                            .afterWorld = 8,
                             .endMarker = WoofMarker};
 
 // Each field written as four bytes, pointers too; measured on Freedoom's
@@ -120,6 +124,7 @@ constexpr auto WoofRecord = PortRecord({.health = 40,
                                         .armorType = 48,
                                         .powers = 52,
                                         .cards = 76,
+                                        .backpack = 100,
                                         .readyWeapon = 120,
                                         .weapons = 128,
                                         .ammo = 164,

@@ -27,6 +27,8 @@ constexpr BodyRule VanillaBody(std::optional<std::int64_t> (*endMarker)(SaveFile
             .ceilingz = 60,
             .sectorRecord = 14,
             .fixedHeights = false,
+            .lineRecord = 6,
+            .sideRecord = 10,
             .endMarker = endMarker};
 }
 

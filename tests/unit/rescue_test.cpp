@@ -403,8 +403,13 @@ TEST(Rescue, TheBodyGoesOnTheSavesFloorNotTheWads) {
         const char* moved;
     };
     support::TempDir dir;
-    for (Case c : {Case{0, "-> x 224, y -672, z 0, angle 90\n"},
-                   Case{40, "-> x 224, y -672, z 40, angle 90\n"}}) {
+    // The map and the WAD it came from are said with it.
+    for (Case c : {Case{0,
+                        "-> x 224, y -672, z 0, angle 90: the start of MAP07 in "
+                        "freedoom2.wad (--wad)\n"},
+                   Case{40,
+                        "-> x 224, y -672, z 40, angle 90: the start of MAP07 in "
+                        "freedoom2.wad (--wad)\n"}}) {
         support::Image image = lift;
         support::PutLE(image, sector55, 2, static_cast<std::uint32_t>(c.floor));
         std::string path = dir.File("lift" + std::to_string(c.floor) + ".dsg");
@@ -430,7 +435,7 @@ TEST(Rescue, RefusalsWriteNothing) {
     std::string notWad = dir.File("not.wad");
     support::WriteFile(notWad, support::Image(100, 7));
     // WADs of one lump: a map's marker without its lumps, and no map at all
-    // (an IWAD without MAP01 is not DOOM II's: its first map is E1M1).
+    // (the save names freedoom2.wad: its map is MAP01 whatever the WAD).
     std::string markerOnly = dir.File("marker.wad");
     std::string mapless = dir.File("mapless.wad");
     Bytes wad = Wad("IWAD", 1, 16, 12, 4, 32);
@@ -450,7 +455,7 @@ TEST(Rescue, RefusalsWriteNothing) {
         {{"--wad", notWad, "--set", "health=50", "--set", "position=start", save}, "not a WAD"},
         {{"--wad", dir.File("missing.wad"), "--set", "position=start", save}, "cannot open"},
         {{"--wad", markerOnly, "--set", "position=start", save}, "MAP01 in"},
-        {{"--wad", mapless, "--set", "position=start", save}, "no map E1M1"},
+        {{"--wad", mapless, "--set", "position=start", save}, "mapless.wad has no MAP01"},
     };
     for (const Case& c : cases) {
         Outcome run = Script(c.arguments);
@@ -566,7 +571,8 @@ TEST(RescuePrompt, AsksThenMovesTheBodyToItsStart) {
         file.Flush();
         if (c.atStart) {
             EXPECT_EQ(support::ReadFile(path), support::ReadFile(Fixture("woof-map01.dsg")));
-            EXPECT_EQ(session.notice, "Moved to the start of MAP01.");
+            EXPECT_EQ(session.notice,
+                      "Moved to the start of MAP01 in freedoom2.wad (the save names it).");
         } else {
             EXPECT_EQ(support::ReadFile(path), moved);
         }
