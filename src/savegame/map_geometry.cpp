@@ -56,7 +56,7 @@ std::string SizeError(const char* lump, std::size_t size, std::size_t record) {
 
 }  // namespace
 
-MapLoad ParseMap(const MapLumps& lumps) {
+Result<MapData> ParseMap(const MapLumps& lumps) {
     struct Want {
         const char* name;
         std::span<const std::uint8_t> bytes;
@@ -71,10 +71,10 @@ MapLoad ParseMap(const MapLumps& lumps) {
                                               {"SECTORS", lumps.sectors, SectorSize}}}) {
         if (w.bytes.size() >= 4 && w.bytes[0] == 'X' && w.bytes[1] == 'N' && w.bytes[2] == 'O' &&
             w.bytes[3] == 'D') {
-            return {.error = "its nodes are in the extended (XNOD) format, not read here"};
+            return Failure{"its nodes are in the extended (XNOD) format, not read here"};
         }
         if (w.bytes.size() % w.record != 0)
-            return {.error = SizeError(w.name, w.bytes.size(), w.record)};
+            return Failure{SizeError(w.name, w.bytes.size(), w.record)};
     }
     MapData map;
     for (std::size_t at = 0; at < lumps.things.size(); at += ThingSize) {
@@ -98,22 +98,22 @@ MapLoad ParseMap(const MapLumps& lumps) {
     }
     const std::size_t segs = lumps.segs.size() / SegSize;
     const std::size_t subsectors = lumps.subsectors.size() / SubsectorSize;
-    if (subsectors == 0) return {.error = "it has no subsectors"};
+    if (subsectors == 0) return Failure{"it has no subsectors"};
     for (std::size_t s = 0; s < subsectors; ++s) {
         std::size_t first = U16(lumps.subsectors, s * SubsectorSize + 2);
-        if (first >= segs) return {.error = "subsector " + std::to_string(s) + " names no seg"};
+        if (first >= segs) return Failure{"subsector " + std::to_string(s) + " names no seg"};
         std::size_t line = U16(lumps.segs, first * SegSize + 6);
         std::size_t side = U16(lumps.segs, first * SegSize + 8);
         if (line >= lines || side > 1) {
-            return {.error = "seg " + std::to_string(first) + " names no linedef side"};
+            return Failure{"seg " + std::to_string(first) + " names no linedef side"};
         }
         std::uint16_t sidedef = U16(lumps.linedefs, line * LinedefSize + 10 + 2 * side);
         if (sidedef == NoSide || sidedef >= sides) {
-            return {.error = "linedef " + std::to_string(line) + " has no such sidedef"};
+            return Failure{"linedef " + std::to_string(line) + " has no such sidedef"};
         }
         std::size_t sector = U16(lumps.sidedefs, std::size_t{sidedef} * SidedefSize + 28);
         if (sector >= sectors) {
-            return {.error = "sidedef " + std::to_string(sidedef) + " names no sector"};
+            return Failure{"sidedef " + std::to_string(sidedef) + " names no sector"};
         }
         map.subsectorSector.push_back(sector);
     }
@@ -130,19 +130,18 @@ MapLoad ParseMap(const MapLumps& lumps) {
         for (std::uint16_t child : node.children) {
             bool ok =
                 (child & SubsectorBit) != 0 ? (child & ~SubsectorBit) < subsectors : child < n;
-            if (!ok)
-                return {.error = "node " + std::to_string(n) + " has a child that is not there"};
+            if (!ok) return Failure{"node " + std::to_string(n) + " has a child that is not there"};
         }
         map.nodes.push_back(node);
     }
-    return {.map = std::move(map)};
+    return map;
 }
 
-MapLoad LoadMap(const WadSet& wads, const std::string& mapName) {
+Result<MapData> LoadMap(const WadSet& wads, const std::string& mapName) {
     auto marker = wads.FindLast(mapName);
     if (!marker) {
-        return {.error =
-                    WadNamesText(wads) + (wads.Count() > 1 ? " have no " : " has no ") + mapName};
+        return Failure{WadNamesText(wads) + (wads.Count() > 1 ? " have no " : " has no ") +
+                       mapName};
     }
     static constexpr const char* Names[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
                                             "SEGS",   "SSECTORS", "NODES",    "SECTORS"};
@@ -152,21 +151,21 @@ MapLoad LoadMap(const WadSet& wads, const std::string& mapName) {
         const std::string in = " in " + wads.NameOf(wads.Lump(*marker).wad);
         if (index >= wads.LumpCount() || wads.Lump(index).name != Names[i] ||
             wads.Lump(index).wad != wads.Lump(*marker).wad) {
-            return {.error = "map " + mapName + in + " has no " + Names[i] +
-                             " lump where the game reads it"};
+            return Failure{"map " + mapName + in + " has no " + Names[i] +
+                           " lump where the game reads it"};
         }
         auto read = wads.Read(wads.Lump(index));
-        if (!read) return {.error = "cannot read " + mapName + "'s " + Names[i] + in};
+        if (!read) return Failure{"cannot read " + mapName + "'s " + Names[i] + in};
         bytes.push_back(std::move(*read));
     }
-    MapLoad load = ParseMap({.things = bytes[0],
-                             .linedefs = bytes[1],
-                             .sidedefs = bytes[2],
-                             .segs = bytes[4],
-                             .subsectors = bytes[5],
-                             .nodes = bytes[6],
-                             .sectors = bytes[7]});
-    if (!load.map) load.error = "map " + mapName + ": " + load.error;
+    Result<MapData> load = ParseMap({.things = bytes[0],
+                                     .linedefs = bytes[1],
+                                     .sidedefs = bytes[2],
+                                     .segs = bytes[4],
+                                     .subsectors = bytes[5],
+                                     .nodes = bytes[6],
+                                     .sectors = bytes[7]});
+    if (!load) return Failure{"map " + mapName + ": " + load.Reason()};
     return load;
 }
 
