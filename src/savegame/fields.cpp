@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "savegame/little_endian.hpp"
+
 namespace talviron {
 
 std::optional<FieldAddress> Locate(const Layout& layout, const Anchors& anchors, FieldId id,
@@ -75,8 +77,7 @@ namespace {
 NumberRead ReadSlot(SaveFile& file, FieldAddress address) {
     std::array<std::uint8_t, 4> b{};
     bool ok = file.Read(address.position, b);
-    auto value =
-        static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t{b[3]} << 24);
+    std::int32_t value = LittleI32(b);
     return {ok, ok ? value : 0};
 }
 

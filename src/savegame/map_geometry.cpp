@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "savegame/little_endian.hpp"
+
 namespace talviron {
 namespace {
 
@@ -16,14 +18,6 @@ constexpr std::size_t SectorSize = 26;
 constexpr std::uint16_t SubsectorBit = 0x8000;
 constexpr std::uint16_t NoSide = 0xffff;
 constexpr std::uint32_t Eighth = 0x20000000;
-
-std::int16_t S16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::int16_t>(b[at] | b[at + 1] << 8);
-}
-
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
 
 // The game's 32-bit arithmetic, which wraps.
 std::int32_t Wrap(std::int64_t value) {
@@ -78,40 +72,40 @@ Result<MapData> ParseMap(const MapLumps& lumps) {
     }
     MapData map;
     for (std::size_t at = 0; at < lumps.things.size(); at += ThingSize) {
-        map.things.push_back({S16(lumps.things, at), S16(lumps.things, at + 2),
-                              S16(lumps.things, at + 4), S16(lumps.things, at + 6),
-                              S16(lumps.things, at + 8)});
+        map.things.push_back({LittleI16(lumps.things, at), LittleI16(lumps.things, at + 2),
+                              LittleI16(lumps.things, at + 4), LittleI16(lumps.things, at + 6),
+                              LittleI16(lumps.things, at + 8)});
     }
     const std::size_t sectors = lumps.sectors.size() / SectorSize;
     for (std::size_t at = 0; at < lumps.sectors.size(); at += SectorSize) {
-        map.floors.push_back(S16(lumps.sectors, at));
-        map.ceilings.push_back(S16(lumps.sectors, at + 2));
-        map.sectorSpecials.push_back(U16(lumps.sectors, at + 22));
+        map.floors.push_back(LittleI16(lumps.sectors, at));
+        map.ceilings.push_back(LittleI16(lumps.sectors, at + 2));
+        map.sectorSpecials.push_back(LittleU16(lumps.sectors, at + 22));
     }
     const std::size_t sides = lumps.sidedefs.size() / SidedefSize;
     const std::size_t lines = lumps.linedefs.size() / LinedefSize;
     map.lines = lines;
     for (std::size_t at = 0; at < lumps.linedefs.size(); at += LinedefSize) {
         for (std::size_t side : {at + 10, at + 12}) {
-            if (U16(lumps.linedefs, side) != NoSide) ++map.linedSides;
+            if (LittleU16(lumps.linedefs, side) != NoSide) ++map.linedSides;
         }
     }
     const std::size_t segs = lumps.segs.size() / SegSize;
     const std::size_t subsectors = lumps.subsectors.size() / SubsectorSize;
     if (subsectors == 0) return Failure{"it has no subsectors"};
     for (std::size_t s = 0; s < subsectors; ++s) {
-        std::size_t first = U16(lumps.subsectors, s * SubsectorSize + 2);
+        std::size_t first = LittleU16(lumps.subsectors, s * SubsectorSize + 2);
         if (first >= segs) return Failure{"subsector " + std::to_string(s) + " names no seg"};
-        std::size_t line = U16(lumps.segs, first * SegSize + 6);
-        std::size_t side = U16(lumps.segs, first * SegSize + 8);
+        std::size_t line = LittleU16(lumps.segs, first * SegSize + 6);
+        std::size_t side = LittleU16(lumps.segs, first * SegSize + 8);
         if (line >= lines || side > 1) {
             return Failure{"seg " + std::to_string(first) + " names no linedef side"};
         }
-        std::uint16_t sidedef = U16(lumps.linedefs, line * LinedefSize + 10 + 2 * side);
+        std::uint16_t sidedef = LittleU16(lumps.linedefs, line * LinedefSize + 10 + 2 * side);
         if (sidedef == NoSide || sidedef >= sides) {
             return Failure{"linedef " + std::to_string(line) + " has no such sidedef"};
         }
-        std::size_t sector = U16(lumps.sidedefs, std::size_t{sidedef} * SidedefSize + 28);
+        std::size_t sector = LittleU16(lumps.sidedefs, std::size_t{sidedef} * SidedefSize + 28);
         if (sector >= sectors) {
             return Failure{"sidedef " + std::to_string(sidedef) + " names no sector"};
         }
@@ -120,11 +114,12 @@ Result<MapData> ParseMap(const MapLumps& lumps) {
     const std::size_t nodes = lumps.nodes.size() / NodeSize;
     for (std::size_t n = 0; n < nodes; ++n) {
         std::size_t at = n * NodeSize;
-        MapNode node{.x = S16(lumps.nodes, at) * 65536,
-                     .y = S16(lumps.nodes, at + 2) * 65536,
-                     .dx = S16(lumps.nodes, at + 4) * 65536,
-                     .dy = S16(lumps.nodes, at + 6) * 65536,
-                     .children = {U16(lumps.nodes, at + 24), U16(lumps.nodes, at + 26)}};
+        MapNode node{
+            .x = LittleI16(lumps.nodes, at) * 65536,
+            .y = LittleI16(lumps.nodes, at + 2) * 65536,
+            .dx = LittleI16(lumps.nodes, at + 4) * 65536,
+            .dy = LittleI16(lumps.nodes, at + 6) * 65536,
+            .children = {LittleU16(lumps.nodes, at + 24), LittleU16(lumps.nodes, at + 26)}};
         // A child node must come before its parent, as node builders write
         // them: then every walk from the root ends.
         for (std::uint16_t child : node.children) {

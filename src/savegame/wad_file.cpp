@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "savegame/little_endian.hpp"
+
 namespace talviron {
 namespace {
 
@@ -18,11 +20,6 @@ constexpr std::int64_t EntrySize = 16;
 // bound it (a sparse file of 2 GiB has room for 134 million entries, which
 // would cost gigabytes to hold).
 constexpr std::int64_t MostLumps = std::int64_t{1} << 20;
-
-std::int32_t I32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
-                                     std::uint32_t{b[at + 3]} << 24);
-}
 
 std::string LumpName(std::span<const std::uint8_t> b, std::size_t at) {
     std::string name;
@@ -89,8 +86,8 @@ Result<void> WadSet::Add(WadSource source) {
     std::string magic(reinterpret_cast<const char*>(header), 4);
     if (magic != "IWAD" && magic != "PWAD")
         return Failure{name + ": not a WAD file (no IWAD/PWAD)"};
-    std::int64_t count = I32(header, 4);
-    std::int64_t at = I32(header, 8);
+    std::int64_t count = LittleI32(header, 4);
+    std::int64_t at = LittleI32(header, 8);
     if (count < 0 || at < HeaderSize || at > source.size ||
         count > (source.size - at) / EntrySize) {
         return Failure{name + ": not a WAD file (its directory lies outside the file)"};
@@ -106,8 +103,8 @@ Result<void> WadSet::Add(WadSource source) {
     std::vector<WadLump> found;
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
         std::size_t e = i * EntrySize;
-        std::int64_t offset = I32(directory, e);
-        std::int64_t size = I32(directory, e + 4);
+        std::int64_t offset = LittleI32(directory, e);
+        std::int64_t size = LittleI32(directory, e + 4);
         // A marker lump (size 0) may name any offset; a lump with bytes must lie in the file.
         if (size < 0 || (size > 0 && (offset < 0 || offset > source.size - size))) {
             return Failure{name + ": not a WAD file (lump " + LumpName(directory, e + 8) +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/glyphs.hpp"
+#include "screen/program_title.hpp"
 #include "session/row_values.hpp"
 #include "session/shown_names.hpp"
 #include "session/status_rows.hpp"
@@ -53,15 +54,9 @@ struct FixedText {
 };
 
 constexpr FixedText HeaderTexts[] = {
-    {0, 0, LightGrey, "TALVIRON v1.2d-Quarnwell"},
-    {49, 0, Green, "File:"},
-    {50, 1, Green, "Ver:"},
-    {44, 2, Green, "Game Desc:"},
-    {50, 4, Green, "Map:"},
-    {46, 5, Green, "Episode:"},
-    {48, 6, Green, "Skill:"},
-    {47, 8, Green, "Player:"},
-    {57, 8, Green, "of"},
+    {0, 0, LightGrey, ProgramTitle}, {49, 0, Green, "File:"},   {50, 1, Green, "Ver:"},
+    {44, 2, Green, "Game Desc:"},    {50, 4, Green, "Map:"},    {46, 5, Green, "Episode:"},
+    {48, 6, Green, "Skill:"},        {47, 8, Green, "Player:"}, {57, 8, Green, "of"},
 };
 
 void DrawFixedTexts(Console& console, const Session& session) {
