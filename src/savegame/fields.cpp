@@ -14,6 +14,10 @@ std::optional<FieldAddress> Locate(const Layout& layout, const Anchors& anchors,
     if (field == nullptr) return std::nullopt;
     std::int64_t position = field->offset;
     if (field->scope == Scope::AfterWads) position += anchors.afterWads;
+    if (field->scope == Scope::AfterOptions) {
+        if (anchors.afterOptions == 0) return std::nullopt;
+        position += anchors.afterOptions;
+    }
     if (field->scope == Scope::Player) {
         position +=
             anchors.recordsStart + static_cast<std::int64_t>(recordSlot) * layout.playerStride;
@@ -86,6 +90,14 @@ NumberRead ReadSlot(SaveFile& file, FieldAddress address) {
 NumberRead ReadField(SaveFile& file, FieldAddress address) {
     const Field& field = *address.field;
     NumberRead read{};
+    if (field.kind == FieldKind::High) {
+        std::array<std::uint8_t, 4> b{};
+        auto width = static_cast<std::size_t>(std::min(int{field.width}, 4));
+        bool ok = file.Read(address.position, std::span(b).first(width));
+        std::int64_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) value = value << 8 | b[i];
+        return {ok, ok ? value : 0};
+    }
     if (field.width == 1) {
         read = ReadFieldByte(file, address);
     } else if (field.width == 3 && field.kind == FieldKind::Bits) {
@@ -106,6 +118,14 @@ FieldRange RangeOf(const Field& field) {
 bool WriteField(SaveFile& file, FieldAddress address, std::int64_t value) {
     const Field& field = *address.field;
     if (field.kind == FieldKind::Flag) value = value != 0 ? 1 : 0;
+    if (field.kind == FieldKind::High) {
+        std::array<std::uint8_t, 4> b{};
+        auto width = static_cast<std::size_t>(std::min(int{field.width}, 4));
+        for (std::size_t i = 0; i < width; ++i) {
+            b[i] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
+        }
+        return file.Write(address.position, std::span(b).first(width));
+    }
     FieldRange range = RangeOf(field);
     value = std::clamp(value, range.lowest, range.highest);
     if (field.width == 1) return WriteFieldByte(file, address, static_cast<std::uint8_t>(value));

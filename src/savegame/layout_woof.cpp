@@ -35,7 +35,9 @@ std::optional<Anchors> WoofAnchors(SaveFile& file) {
     // MBF21), the level time and a byte, padded to four.
     std::int64_t options = *complevel >= Mbf21 ? 46 : 64;
     std::int64_t end = afterWads + 32 + 1 + options + 4 + 1;
-    return Anchors{.afterWads = afterWads, .recordsStart = (end + 3) & ~std::int64_t{3}};
+    return Anchors{.afterWads = afterWads,
+                   .recordsStart = (end + 3) & ~std::int64_t{3},
+                   .afterOptions = afterWads + 32 + 1 + options};
 }
 
 std::optional<std::int64_t> WoofMarker(SaveFile& file, std::int64_t size) {
@@ -115,11 +117,13 @@ constexpr Field WoofHeader[] = {
     {.id = F::Player2Present, .scope = Scope::AfterWads, .offset = 1,  .width = 1,  .kind = FieldKind::Flag},
     {.id = F::Player3Present, .scope = Scope::AfterWads, .offset = 2,  .width = 1,  .kind = FieldKind::Flag},
     {.id = F::Player4Present, .scope = Scope::AfterWads, .offset = 3,  .width = 1,  .kind = FieldKind::Flag},
+    {.id = F::LevelTime,      .scope = Scope::AfterOptions, .offset = 0, .width = 4, .kind = FieldKind::Number},
 };
 // clang-format on
 
 // Woof! writes its record field by field, the same on every machine.
-constexpr auto WoofRecord = PortRecord({.health = 40,
+constexpr auto WoofRecord = PortRecord({.playerState = 4,
+                                        .health = 40,
                                         .armor = 44,
                                         .armorType = 48,
                                         .powers = 52,
@@ -147,6 +151,7 @@ const Layout WoofLayout{
     .playerFields = WoofRecord,
     .wadListAt = WadListAt,
     .thinkers = &WoofThinkers,
+    .boomMaps = true,
 };
 
 }  // namespace talviron

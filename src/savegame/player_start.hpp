@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "savegame/body_position.hpp"
+#include "savegame/map_fit.hpp"
 #include "savegame/map_names.hpp"
 #include "savegame/result.hpp"
 

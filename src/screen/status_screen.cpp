@@ -7,6 +7,7 @@
 
 #include "screen/glyphs.hpp"
 #include "screen/program_title.hpp"
+#include "session/intermission.hpp"
 #include "session/row_values.hpp"
 #include "session/shown_names.hpp"
 #include "session/status_rows.hpp"
@@ -92,6 +93,16 @@ void DrawBodyPosition(Console& console, Session& session) {
     }
 }
 
+// What the intermission would show, in the free rows below the position.
+void DrawTallies(Console& console, Session& session) {
+    int row = 15;
+    for (const Tally& tally : IntermissionTallies(session)) {
+        std::string label = tally.label + ":";
+        console.PutText(HeaderValueColumn - 1 - static_cast<int>(label.size()), row, Green, label);
+        console.PutText(HeaderValueColumn, row++, LightGreen, tally.value);
+    }
+}
+
 void DrawHeaderValues(Console& console, Session& session) {
     auto put = [&](int row, const std::string& text, int column = HeaderValueColumn) {
         console.PutText(column, row, LightGreen, text);
@@ -122,6 +133,7 @@ void DrawHeaderValues(Console& console, Session& session) {
     put(8, std::to_string(CurrentPlayer(session) + 1));
     put(8, std::to_string(session.lastPlayer + 1), 60);
     DrawBodyPosition(console, session);
+    DrawTallies(console, session);
 }
 
 void DrawPlayerValues(Console& console, Session& session) {

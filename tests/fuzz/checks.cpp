@@ -154,6 +154,8 @@ std::int64_t PositionOf(const Field& field, const Layout& layout, const Anchors&
             return field.offset;
         case Scope::AfterWads:
             return anchors.afterWads + field.offset;
+        case Scope::AfterOptions:
+            return anchors.afterOptions + field.offset;
         case Scope::Player:
             break;
     }
