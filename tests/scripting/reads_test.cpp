@@ -130,6 +130,18 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// --list's saves: each file's name and its next line (when, format, map),
+// in the order listed.
+std::vector<std::pair<std::string, std::string>> Listed(const std::string& out) {
+    std::vector<std::pair<std::string, std::string>> saves;
+    std::vector<std::string> lines = Lines(out);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].starts_with(" ")) continue;
+        saves.push_back({lines[i], i + 1 < lines.size() ? lines[i + 1] : ""});
+    }
+    return saves;
+}
+
 // Text as UTF-32 (little-endian, with and without its byte order mark) and
 // UTF-16: a small number at byte 24, a printable byte at 36.
 Image Wide(const std::string& text, int width, bool mark) {
@@ -165,11 +177,13 @@ TEST(ListReads, FilesThatAreNoSavesAreNotListed) {
     WriteFile(dir.Path() / "LC_NUMERIC", LocaleFile());
     Outcome o = Script({"--list", dir.Path().string()});
     EXPECT_EQ(o.status, 0) << o.err;
-    std::vector<std::string> lines = Lines(o.out);
-    ASSERT_EQ(lines.size(), 2u) << o.out;
-    std::sort(lines.begin(), lines.end());
-    EXPECT_TRUE(lines[0].starts_with(dir.File("doom.dsg") + "\tDOOM 1.9\t")) << lines[0];
-    EXPECT_TRUE(lines[1].starts_with(dir.File("dsda.dsg") + "\tDSDA-Doom 0.25\t")) << lines[1];
+    auto saves = Listed(o.out);
+    ASSERT_EQ(saves.size(), 2u) << o.out;
+    std::sort(saves.begin(), saves.end());
+    EXPECT_EQ(saves[0].first, dir.File("doom.dsg"));
+    EXPECT_NE(saves[0].second.find(", DOOM 1.9, "), std::string::npos) << saves[0].second;
+    EXPECT_EQ(saves[1].first, dir.File("dsda.dsg"));
+    EXPECT_NE(saves[1].second.find(", DSDA-Doom 0.25, "), std::string::npos) << saves[1].second;
 }
 
 // Reads of each file: how many bytes, by name.
@@ -202,7 +216,7 @@ TEST(ListReads, ALargeFileThatIsNoSaveCostsOneHeaderRead) {
     bytesRead.clear();
     Outcome o = Script({"--list", dir.Path().string()}, ops);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(Lines(o.out).size(), 1u) << o.out;
+    EXPECT_EQ(Listed(o.out).size(), 1u) << o.out;
     EXPECT_GT(bytesRead["disc.iso"], 0);
     EXPECT_LE(bytesRead["disc.iso"], 4096);
     // A save: no more than the file, read once.
@@ -321,11 +335,14 @@ TEST(ListReads, AFolderTooDeepForAPathListsTheRestAndNamesIt) {
     Environment environment(home.Path().string());
     Outcome o = Script({"--list"});
     EXPECT_EQ(o.status, 1);
-    std::vector<std::string> lines = Lines(o.out);
-    ASSERT_EQ(lines.size(), 2u) << o.out << o.err;
-    std::string listed = lines[0] + "\n" + lines[1];
-    EXPECT_NE(listed.find("/top.dsg\tDSDA-Doom 0.25\t"), std::string::npos) << listed;
-    EXPECT_NE(listed.find("/deep.dsg\tDSDA-Doom 0.25\t"), std::string::npos) << listed;
+    auto saves = Listed(o.out);
+    ASSERT_EQ(saves.size(), 2u) << o.out << o.err;
+    std::sort(saves.begin(), saves.end());
+    EXPECT_TRUE(saves[0].first.ends_with("/deep.dsg")) << saves[0].first;
+    EXPECT_TRUE(saves[1].first.ends_with("/top.dsg")) << saves[1].first;
+    for (const auto& save : saves) {
+        EXPECT_NE(save.second.find(", DSDA-Doom 0.25, "), std::string::npos) << save.second;
+    }
     // The first folder no path reaches is named, once.
     std::vector<std::string> said = Lines(o.err);
     ASSERT_EQ(said.size(), 1u) << o.err;
@@ -361,12 +378,12 @@ TEST(ListReads, ALowLimitOfOpenFilesStillListsADeepTree) {
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    std::vector<std::string> lines = Lines(said);
-    ASSERT_EQ(lines.size(), 3u) << said;
-    EXPECT_EQ(lines[0], "0");
-    std::string listed = lines[1] + "\n" + lines[2];
-    EXPECT_NE(listed.find("/top.dsg\tDSDA-Doom 0.25\t"), std::string::npos) << said;
-    EXPECT_NE(listed.find("/deep.dsg\tDSDA-Doom 0.25\t"), std::string::npos) << said;
+    ASSERT_TRUE(said.starts_with("0\n")) << said;
+    auto saves = Listed(said.substr(2));
+    ASSERT_EQ(saves.size(), 2u) << said;
+    std::sort(saves.begin(), saves.end());
+    EXPECT_TRUE(saves[0].first.ends_with("/deep.dsg")) << said;
+    EXPECT_TRUE(saves[1].first.ends_with("/top.dsg")) << said;
 }
 
 // Output that takes nothing: a pipe whose reader has gone, with SIGPIPE
