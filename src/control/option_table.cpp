@@ -161,6 +161,8 @@ std::string OptionsForModes(ModeSet modes) {
             names.push_back(row.name);
         }
     }
+    // The one mode no option chooses: a FILE alone.
+    if (HasMode(modes, M::FullScreen)) names.push_back("the full screen");
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
