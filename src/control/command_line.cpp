@@ -14,7 +14,7 @@ bool IsScriptingOption(std::string_view argument) {
     std::string_view name = argument.substr(0, argument.find('='));
     return name == "--print" || name == "--json" || name == "--set" || name == "--max" ||
            name == "--player" || name == "--check" || name == "--list" || name == "--dry-run" ||
-           name == "--wad";
+           name == "--wad" || name == "--strict";
 }
 
 bool IsOption(const std::string& argument) {
@@ -70,7 +70,7 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
             return arguments[++i];
         };
         if ((name == "--print" || name == "--json" || name == "--max" || name == "--check" ||
-             name == "--list" || name == "--dry-run") &&
+             name == "--list" || name == "--dry-run" || name == "--strict") &&
             inlineValue) {
             throw UsageError{name + " takes no value"};
         }
@@ -96,6 +96,8 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
                 {.argument = edit, .field = edit.substr(0, at), .answer = edit.substr(at + 1)});
         } else if (name == "--dry-run") {
             request.dryRun = true;
+        } else if (name == "--strict") {
+            request.strict = true;
         } else if (name == "--player") {
             std::string player = value();
             if (!IsPlayerNumber(player)) {
@@ -112,6 +114,9 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
     }
     if (request.dryRun && request.mode != Request::Mode::Edit) {
         throw UsageError{"--dry-run goes with --set or --max"};
+    }
+    if (request.strict && request.mode != Request::Mode::Check) {
+        throw UsageError{"--strict goes with --check"};
     }
     if (!IsScriptingMode(request.mode)) {
         throw UsageError{

@@ -35,6 +35,7 @@ struct Request {
     // Every FILE given (fileName is the first); the folders of --list.
     std::vector<std::string> fileNames;
     bool checkJson = false;  // --check --json
+    bool strict = false;     // --check --strict: warnings fail too
     std::vector<EditStep> steps;
     std::optional<std::string> player;  // --player as given: checked against the save
     bool dryRun = false;                // --dry-run: the edits shown, none written

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "savegame/check_finding.hpp"
 #include "savegame/save_file.hpp"
 
 namespace talviron {
@@ -145,6 +146,29 @@ struct ThinkerFormat {
     std::uint8_t unmeasuredBelow;
 };
 
+// The world as the format's loader reads it after the players' records:
+// so many bytes per sector, per line and per side a line has (the map's
+// SECTORS, LINEDEFS and SIDEDEFS lumps give their numbers), then bytes the
+// thinkers' loader reads before the first class byte.
+struct WorldFormat {
+    bool padded;  // zero bytes pad its start to a multiple of four
+    int sector, line, side;
+    int beforeThinkers;  // the boss brain's state, in the ports
+};
+
+// What the format's loader reads after the thinkers' lists, up to its end
+// marker, and what it makes of the bytes after it: judged from listEnd (the
+// last list's end class byte) into out. The bytes are the file's.
+using EndsRule = void (*)(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out);
+
+// How --check follows a format past its records. Every layout whose
+// thinkers are walked has one (a test holds every layout to it).
+struct CheckRules {
+    const char* coverage;  // the parts followed, for --json's "checked"
+    WorldFormat world;
+    EndsRule ends;
+};
+
 struct Layout {
     const char* name;
     // How sure the layout is that the file is one of its own: the highest
@@ -169,8 +193,13 @@ struct Layout {
     std::span<const Field> playerFields;
     // Where the header's list of the WADs loaded begins; 0: none.
     int wadListAt = 0;
-    // Null: the thinkers are not walked by the table (DOOM 1.9 has its own walk).
+    // Or the WAD the map comes from, as the file names it elsewhere; null
+    // when the format names none that way.
+    std::optional<std::string> (*mapWad)(SaveFile& file) = nullptr;
+    // Null: the thinkers are not walked (the check follows the records only).
     const ThinkerFormat* thinkers = nullptr;
+    // With thinkers: the world before them and the ends after them.
+    const CheckRules* check = nullptr;
 };
 
 constexpr int PlayerStride = 276;
@@ -188,8 +217,6 @@ extern const Layout ClassicLayout;
 extern const Layout Doom19Layout;
 // DOOM 1.9 with Crispy Doom's text trailer after the end marker.
 extern const Layout CrispyLayout;
-// The WAD the map of a Crispy Doom save comes from, as its trailer names it.
-std::optional<std::string> CrispyWadName(SaveFile& file);
 extern const Layout WoofLayout;
 extern const Layout Dsda025Layout;
 // Other DSDA-Doom save versions: the header only, read-only.

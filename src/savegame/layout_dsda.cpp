@@ -1,3 +1,5 @@
+#include <string>
+
 #include "savegame/file_reads.hpp"
 #include "savegame/port_record.hpp"
 #include "savegame/record_check.hpp"
@@ -103,6 +105,37 @@ constexpr ThinkerFormat DsdaThinkers{
     .unknownSpecial = {"P_TrueUnarchiveSpecials: Unknown tc ", " in extraction"},
     .unmeasuredBelow = 25};
 
+// After the list the loader reads the sound targets, the thinkers' friend
+// and enemy lists, the blockmap's links, the random number and automap
+// state and its own counters, then wants the end marker ("Bad savegame"
+// otherwise), and reads nothing after it. Those are not walked here: the
+// marker is the last 0xe6 after the list, which is the file's last byte in
+// every save DSDA-Doom writes.
+void DsdaEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    auto size = static_cast<std::int64_t>(file.size());
+    std::int64_t marker = size - 1;
+    while (marker > listEnd && file[static_cast<std::size_t>(marker)] != EndMarker) --marker;
+    if (marker <= listEnd) {
+        out.Add(size - 1, FindingKind::EndMarker,
+                "no end marker: no byte after the thinkers' end at " + std::to_string(listEnd) +
+                    " is 0xe6 (the game stops: \"Bad savegame\")");
+        return;
+    }
+    if (marker < size - 1) {
+        out.Add(marker + 1, FindingKind::LeftOver,
+                std::to_string(size - 1 - marker) + " bytes after the end marker at " +
+                    std::to_string(marker) +
+                    " that no known trailer explains (the game does not read them)");
+    }
+}
+
+// Each sector and line as the x86-64 build copies their fields; the boss
+// brain and more before the first class byte. Measured on Freedoom's maps.
+constexpr CheckRules DsdaCheck{
+    .coverage = "header, records, world, thinkers, specials, end marker, bodies",
+    .world = {.padded = false, .sector = 30, .line = 14, .side = 14, .beforeThinkers = 12},
+    .ends = DsdaEnds};
+
 // clang-format off
 constexpr Field DsdaHeader[] = {
     {.id = F::Description,    .scope = Scope::Header,    .offset = 0,  .width = 24, .kind = FieldKind::Text},
@@ -146,6 +179,7 @@ const Layout Dsda025Layout{
     .playerFields = DsdaRecord,
     .wadListAt = WadListAt,
     .thinkers = &DsdaThinkers,
+    .check = &DsdaCheck,
 };
 
 const Layout DsdaOtherLayout{
