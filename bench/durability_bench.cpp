@@ -60,7 +60,7 @@ void RunCommand(benchmark::State& bench, const char* keys) {
     {
         SaveFile file(path, OpsFor(flush));
         MemoryConsole console;
-        Session session{.save = {.file = file}, .fileName = path};
+        Session session{.save = Savegame{.file = file}, .fileName = path};
         StartSession(session);
         DrawStatusScreen(console, session);
         flushes = 0;

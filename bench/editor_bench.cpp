@@ -38,7 +38,7 @@ struct Opened {
     Scratch scratch;
     MemoryConsole console;
     SaveFile file{scratch.Path()};
-    Session state{.save = {.file = file}, .fileName = scratch.Path()};
+    Session state{.save = Savegame{.file = file}, .fileName = scratch.Path()};
     Opened() { StartSession(state); }
 };
 

@@ -19,50 +19,11 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// Digits with at most one point and a sign in front: what from_chars alone
-// would also take (exponents, "inf", "nan") is not a position.
-std::optional<double> ParseDecimal(const std::string& text) {
-    std::size_t digits = 0;
-    std::size_t points = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
-            ++digits;
-        } else if (c == '.') {
-            ++points;
-        } else if (!((c == '-' || c == '+') && i == 0)) {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0 || points > 1) return std::nullopt;
-    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
-    double value = 0;
-    auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 bool IsBodyField(const std::string& field) {
     std::string name = Lower(field);
     return name == "x" || name == "y" || name == "z" || name == "angle" || name == "position";
-}
-
-std::optional<std::int32_t> ParseMapUnits(const std::string& text) {
-    auto value = ParseDecimal(text);
-    if (!value) return std::nullopt;
-    double fixed = std::round(*value * 65536.0);
-    if (fixed < -2147483648.0 || fixed > 2147483647.0) return std::nullopt;
-    return static_cast<std::int32_t>(fixed);
-}
-
-std::optional<std::uint32_t> ParseDegrees(const std::string& text) {
-    auto value = ParseDecimal(text);
-    if (!value || *value < 0 || *value > 360) return std::nullopt;
-    // 360 degrees is a whole turn: east again.
-    auto turn = static_cast<std::uint64_t>(std::llround(*value / 360.0 * 4294967296.0));
-    return static_cast<std::uint32_t>(turn);
 }
 
 std::optional<BodyMove> PlanBodyMove(Session& session, const Request& request, std::ostream& err) {
@@ -95,7 +56,7 @@ std::optional<BodyMove> PlanBodyMove(Session& session, const Request& request, s
             auto units = ParseMapUnits(step.answer);
             if (!units) {
                 throw ScriptError{"--set " + step.argument +
-                                  ": answer not understood (map units -32768 to 32767.9999, "
+                                  ": answer not understood (map units -32768 to 32767.99998, "
                                   "e.g. -192 or 40.5)"};
             }
             (name == "x" ? move->x : name == "y" ? move->y : move->z) = units;

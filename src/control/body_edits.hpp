@@ -11,18 +11,13 @@
 
 #include "control/command_line.hpp"
 #include "savegame/body_position.hpp"
+#include "session/row_values.hpp"
 #include "session/session.hpp"
 
 namespace talviron {
 
 // x, y, z, angle or position, in any letter case.
 bool IsBodyField(const std::string& field);
-
-// A decimal number of map units as 16.16 fixed point; null when it is not
-// a number or lies outside what 16.16 holds (-32768 to 32767.99998).
-std::optional<std::int32_t> ParseMapUnits(const std::string& text);
-// Degrees 0 to 360 (0 east, 90 north) as the game's fraction of a turn.
-std::optional<std::uint32_t> ParseDegrees(const std::string& text);
 
 // The body steps of request, in order (a later one wins), for the current
 // player; null when there are none. Throws ScriptError on an answer out of

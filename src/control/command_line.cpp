@@ -1,140 +1,122 @@
 #include "control/command_line.hpp"
 
-#include <algorithm>
-#include <cctype>
-#include <string_view>
 #include <utility>
 
-#include "control/save_diff.hpp"
+#include "control/option_table.hpp"
 
 namespace talviron {
 namespace {
 
-bool IsScriptingOption(std::string_view argument) {
-    std::string_view name = argument.substr(0, argument.find('='));
-    return name == "--print" || name == "--json" || name == "--set" || name == "--max" ||
-           name == "--player" || name == "--check" || name == "--list" || name == "--dry-run" ||
-           name == "--wad" || name == "--strict";
-}
+using M = Request::Mode;
 
 bool IsOption(const std::string& argument) {
     return argument.size() > 1 && argument[0] == '-';
 }
 
-void SetMode(Request& request, Request::Mode mode) {
-    // --check --json: the check's report as JSON.
-    using M = Request::Mode;
-    if ((request.mode == M::Check && mode == M::Json) ||
-        (request.mode == M::Json && mode == M::Check)) {
-        request.mode = M::Check;
-        request.checkJson = true;
-        return;
-    }
-    if (IsScriptingMode(request.mode) && request.mode != mode) {
-        throw UsageError{"--print, --json and --set/--max go one at a time"};
-    }
-    request.mode = mode;
+std::string CountWord(std::size_t count) {
+    static const char* const words[] = {"no", "one", "two"};
+    return count < 3 ? words[count] : std::to_string(count);
 }
 
-bool IsPlayerNumber(const std::string& text) {
-    return !text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) != 0;
-    });
+// The mode ROW asks for, beside the one chosen so far (by CHOSEN).
+void ChooseMode(Request& request, const OptionRow*& chosen, const OptionRow& row) {
+    if (chosen == nullptr) {
+        request.mode = row.mode;
+        chosen = &row;
+    } else if (request.mode == row.mode || HasMode(row.goesWith, request.mode)) {
+        // The same mode, or one ROW modifies (--json in --check).
+    } else if (HasMode(chosen->goesWith, row.mode)) {
+        request.mode = row.mode;
+        chosen = &row;
+    } else {
+        throw UsageError{std::string(chosen->name) + " and " + std::string(row.name) +
+                         " go one at a time"};
+    }
 }
 
-}  // namespace
+void CheckFiles(const Request& request, const OptionRow* chosen,
+                const std::vector<std::string>& fileNames) {
+    std::size_t least = chosen != nullptr ? chosen->minFiles : 1;
+    std::size_t most = chosen != nullptr ? chosen->maxFiles : 1;
+    if (fileNames.size() >= least && fileNames.size() <= most) return;
+    if (least == most && least > 1) {
+        throw UsageError{std::string(chosen->name) + " needs " + CountWord(least) +
+                         " FILEs and nothing else"};
+    }
+    if (fileNames.size() < least) {
+        throw UsageError{request.mode == M::List ? "no DIR given" : "no FILE given"};
+    }
+    throw UsageError{"one FILE only, not also " + fileNames[most]};
+}
 
-Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::size_t first) {
+// The whole command line through the option table. With FULL_SCREEN, a file
+// named before any option is the editor's, and what follows it is ignored,
+// as the original program did.
+Request Parse(const std::vector<std::string>& arguments, std::size_t first, bool fullScreen) {
     Request request;
-    request.mode = Request::Mode::Usage;
-    bool optionsEnded = false;
+    const OptionRow* chosen = nullptr;    // the row whose mode the request has
+    std::vector<const OptionRow*> given;  // every row given, in order
     std::vector<std::string> fileNames;
+    bool optionsEnded = false;
     for (std::size_t i = first; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
         if (optionsEnded || !IsOption(argument)) {
             fileNames.push_back(argument);
+            if (fullScreen && given.empty()) {
+                return {.mode = M::FullScreen, .fileName = argument, .fileNames = {argument}};
+            }
             continue;
         }
         // --option=value and --option value are the same.
         std::size_t equals = argument.find('=');
         std::string name = argument.substr(0, equals);
-        std::optional<std::string> inlineValue;
-        if (equals != std::string::npos) inlineValue = argument.substr(equals + 1);
-        auto value = [&]() -> std::string {
-            if (inlineValue) return *inlineValue;
-            if (i + 1 >= arguments.size()) throw UsageError{name + " needs a value"};
-            return arguments[++i];
-        };
-        if ((name == "--print" || name == "--json" || name == "--max" || name == "--check" ||
-             name == "--list" || name == "--dry-run" || name == "--strict") &&
-            inlineValue) {
-            throw UsageError{name + " takes no value"};
+        const OptionRow* row = FindOption(name);
+        if (row == nullptr) throw UsageError{"unknown option " + argument};
+        if (row->alone) return {.mode = row->mode};
+        if (row->endsOptions) {
+            if (equals != std::string::npos) throw UsageError{"unknown option " + argument};
+            optionsEnded = true;
+            continue;
         }
-        if (name == "--print") {
-            SetMode(request, Request::Mode::Print);
-        } else if (name == "--json") {
-            SetMode(request, Request::Mode::Json);
-        } else if (name == "--check") {
-            SetMode(request, Request::Mode::Check);
-        } else if (name == "--list") {
-            SetMode(request, Request::Mode::List);
-        } else if (name == "--max") {
-            SetMode(request, Request::Mode::Edit);
-            request.steps.push_back({.max = true, .argument = "--max"});
-        } else if (name == "--set") {
-            std::string edit = value();
-            std::size_t at = edit.find('=');
-            if (at == std::string::npos || at == 0) {
-                throw UsageError{"--set needs FIELD=ANSWER, not \"" + edit + "\""};
-            }
-            SetMode(request, Request::Mode::Edit);
-            request.steps.push_back(
-                {.argument = edit, .field = edit.substr(0, at), .answer = edit.substr(at + 1)});
-        } else if (name == "--dry-run") {
-            request.dryRun = true;
-        } else if (name == "--strict") {
-            request.strict = true;
-        } else if (name == "--player") {
-            std::string player = value();
-            if (!IsPlayerNumber(player)) {
-                throw UsageError{"--player needs a player number, not \"" + player + "\""};
-            }
-            request.player = player;
-        } else if (name == "--wad") {
-            std::string wad = value();
-            if (wad.empty()) throw UsageError{"--wad needs a WAD file"};
-            request.wads.push_back(wad);
+        std::string value;
+        if (row->argument.empty()) {
+            if (equals != std::string::npos) throw UsageError{name + " takes no value"};
+        } else if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
         } else {
-            throw UsageError{"unknown option " + argument};
+            throw UsageError{name + " needs a value"};
+        }
+        if (row->apply != nullptr) row->apply(request, value);
+        if (row->mode != M::Usage) ChooseMode(request, chosen, *row);
+        given.push_back(row);
+    }
+    if (given.empty() && fileNames.empty()) return {.mode = M::Usage};
+    if (chosen == nullptr && fullScreen && !fileNames.empty()) request.mode = M::FullScreen;
+    for (const OptionRow* row : given) {
+        if (!HasMode(row->goesWith, request.mode)) {
+            throw UsageError{std::string(row->name) + " goes with " +
+                             OptionsForModes(row->goesWith)};
         }
     }
-    if (request.dryRun && request.mode != Request::Mode::Edit) {
-        throw UsageError{"--dry-run goes with --set or --max"};
+    if (request.mode == M::Usage) {
+        throw UsageError{"nothing to do: give " + OptionsForModes(~ModeSet{0})};
     }
-    if (request.strict && request.mode != Request::Mode::Check) {
-        throw UsageError{"--strict goes with --check"};
-    }
-    if (!IsScriptingMode(request.mode)) {
-        throw UsageError{
-            std::string(request.player || request.wads.empty() ? "--player" : "--wad") +
-            " goes with --print, --json, --set or --max"};
-    }
-    if (request.mode == Request::Mode::Edit && fileNames.size() > 1) {
-        throw UsageError{"one FILE only, not also " + fileNames[1]};
-    }
-    if ((request.mode == Request::Mode::List || request.mode == Request::Mode::Check) &&
-        request.player) {
-        throw UsageError{"--player goes with --print, --json, --set or --max"};
-    }
-    if (fileNames.empty() && request.mode != Request::Mode::List) {
-        throw UsageError{"no FILE given"};
-    }
+    CheckFiles(request, chosen, fileNames);
     if (!fileNames.empty()) request.fileName = fileNames.front();
+    if (request.mode == M::Diff) request.otherFileName = fileNames[1];
     request.fileNames = std::move(fileNames);
+    return request;
+}
+
+}  // namespace
+
+Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::size_t first) {
+    Request request = Parse(arguments, first, false);
+    if (request.mode == M::Usage || request.mode == M::Help || request.mode == M::Version) {
+        throw UsageError{"nothing to do: give " + OptionsForModes(~ModeSet{0})};
+    }
     return request;
 }
 
@@ -145,22 +127,7 @@ bool IsScriptingMode(Request::Mode mode) {
 }
 
 Request ParseRequest(const std::vector<std::string>& arguments) {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--") {
-            if (i + 1 < arguments.size()) {
-                return {.mode = Request::Mode::FullScreen, .fileName = arguments[i + 1]};
-            }
-            break;
-        }
-        if (argument == "--help" || argument == "-h") return {.mode = Request::Mode::Help};
-        if (argument == "--version") return {.mode = Request::Mode::Version};
-        if (argument == "--diff") return ParseDiffRequest(arguments, i + 1);
-        if (IsScriptingOption(argument)) return ParseScriptingRequest(arguments, i);
-        if (IsOption(argument)) throw UsageError{"unknown option " + argument};
-        return {.mode = Request::Mode::FullScreen, .fileName = argument};
-    }
-    return {.mode = Request::Mode::Usage};
+    return Parse(arguments, 0, true);
 }
 
 }  // namespace talviron

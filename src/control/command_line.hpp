@@ -12,9 +12,9 @@ namespace talviron {
 // One --set FIELD=ANSWER or --max, in the order given.
 struct EditStep {
     bool max = false;
-    std::string argument;  // FIELD=ANSWER as given
-    std::string field;
-    std::string answer;
+    std::string argument{};  // FIELD=ANSWER as given
+    std::string field{};
+    std::string answer{};
 };
 
 struct Request {
@@ -31,30 +31,31 @@ struct Request {
         Diff,        // --diff A B
     };
     Mode mode = Mode::Usage;
-    std::string fileName;  // as typed
+    std::string fileName{};  // as typed
     // Every FILE given (fileName is the first); the folders of --list.
-    std::vector<std::string> fileNames;
-    bool checkJson = false;  // --check --json
-    bool strict = false;     // --check --strict: warnings fail too
-    std::vector<EditStep> steps;
-    std::optional<std::string> player;  // --player as given: checked against the save
-    bool dryRun = false;                // --dry-run: the edits shown, none written
-    std::string otherFileName;          // --diff's second save
-    std::vector<std::string> wads;      // --wad, in order: the IWAD, then PWADs
+    std::vector<std::string> fileNames{};
+    bool checkJson = false;  // --json given: with --check, the report as JSON
+    std::vector<EditStep> steps{};
+    std::optional<std::string> player{};  // --player as given: checked against the save
+    bool dryRun = false;                  // --dry-run: the edits shown, none written
+    bool strict = false;                  // --check --strict: warnings fail too
+    std::string otherFileName{};          // --diff's second save
+    std::vector<std::string> wads{};      // --wad, in order: the IWAD, then PWADs
 };
 
 struct UsageError {
     std::string message;
 };
 
-// Before a file name, --help, --version and "--" (the next argument is the
-// file) are read, and anything after the file is ignored; once one of the
-// options that work without the full screen is given, the whole command line
-// is theirs: "--" ends the options, one file only. Throws UsageError.
+// The command line read through the option table (control/option_table.hpp).
+// A file named before any option is the editor's and what follows it is
+// ignored, as the original program did ("--" first: the next argument is the
+// file); once an option is given, the whole command line is the options':
+// "--" ends them. --help and --version answer at once. Throws UsageError.
 Request ParseRequest(const std::vector<std::string>& arguments);
 
-// The options that work without the full screen, from arguments[first] on,
-// as the whole command line. Throws UsageError.
+// The same, from arguments[first] on, with the whole command line the
+// options' (no full screen). Throws UsageError.
 Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::size_t first = 0);
 
 // True for the modes that never touch the terminal.

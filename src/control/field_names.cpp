@@ -37,7 +37,9 @@ std::string FieldName(const StatusRow& row) {
 }
 
 const StatusRow& NamedRow(const std::string& given) {
-    const std::string name = Lower(given);
+    std::string name = Lower(given);
+    // One spelling in every output; the other is understood too.
+    if (name == "armour") name = "armor";
     std::vector<const StatusRow*> matches;
     for (const StatusRow& row : AllStatusRows()) {
         std::string full = FieldName(row);

@@ -72,7 +72,7 @@ std::string SaveLine(const std::string& name, const FileOps& ops, std::ostream& 
         return "";
     }
     SaveFile::Command command(file, false);
-    Session session{.save = {.file = file}, .fileName = name};
+    Session session{.save = Savegame{.file = file}, .fileName = name};
     StartSession(session);
     if (session.save.layout == &UnknownLayout) return "";
     std::string line = EscapedName(name) + '\t' + session.save.layout->name + '\t' +

@@ -9,6 +9,7 @@
 
 #include "control/scripting.hpp"
 #include "control/value_output.hpp"
+#include "session/shown_names.hpp"
 
 namespace talviron {
 namespace {
@@ -44,10 +45,10 @@ Rows PrintedRows(Session& session, const std::vector<int>& players) {
 std::optional<Values> ReadValues(const std::string& path, const FileOps& ops, std::ostream& err) {
     SaveFile file(path, ops, OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
-        err << "talviron: cannot open " << path << ": " << *reason << '\n';
+        err << "talviron: " << EscapedName("cannot open " + path + ": " + *reason) << '\n';
         return std::nullopt;
     }
-    Session session{.save = {.file = file}, .fileName = path};
+    Session session{.save = Savegame{.file = file}, .fileName = path};
     StartSession(session);
     Values values;
     for (auto& row : PrintedRows(session, {})) {
@@ -62,7 +63,7 @@ std::optional<Values> ReadValues(const std::string& path, const FileOps& ops, st
         values.players[player] = Rows(start, rows.end());
     }
     if (auto failure = file.TakeFailure()) {
-        err << "talviron: " << *failure << '\n';
+        err << "talviron: " << EscapedName(*failure) << '\n';
         return std::nullopt;
     }
     return values;
@@ -97,16 +98,6 @@ bool PrintDifferences(const Rows& a, const Rows& b, const std::string& heading, 
 }
 
 }  // namespace
-
-Request ParseDiffRequest(const std::vector<std::string>& arguments, std::size_t first) {
-    if (first < arguments.size() && arguments[first] == "--") ++first;
-    if (arguments.size() - std::min(first, arguments.size()) != 2) {
-        throw UsageError{"--diff needs two FILEs and nothing else"};
-    }
-    return {.mode = Request::Mode::Diff,
-            .fileName = arguments[first],
-            .otherFileName = arguments[first + 1]};
-}
 
 int RunDiff(const Request& request, std::ostream& out, std::ostream& err, const FileOps& fileOps) {
     std::optional<Values> a = ReadValues(request.fileName, fileOps, err);

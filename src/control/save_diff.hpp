@@ -12,10 +12,6 @@
 
 namespace talviron {
 
-// The two file names after --diff, at arguments[first] on ("--" may come
-// before them). Throws UsageError.
-Request ParseDiffRequest(const std::vector<std::string>& arguments, std::size_t first);
-
 // "Label: a -> b" for each row whose text differs, the header's first, then
 // each player's under "Player: N"; rows are matched by label, so saves of
 // different formats compare row by row, and a row only one has shows

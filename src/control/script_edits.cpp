@@ -49,6 +49,10 @@ std::vector<CheckedStep> CheckSteps(const Session& session, const Request& reque
                 throw ScriptError{"--set " + step.argument + ": answer not understood (" +
                                   AnswerHint(prompt) + ")"};
             }
+            if (c.answer.kind == Answer::Kind::OutOfRange) {
+                throw ScriptError{"--set " + step.argument + ": " + LabelOf(*c.row) + " is " +
+                                  RangeText(prompt) + "; nothing written"};
+            }
             if (c.answer.kind == Answer::Kind::Empty) {
                 err << "talviron: --set " << EscapedName(step.argument)
                     << ": an empty answer changes nothing\n";

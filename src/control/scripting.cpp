@@ -112,7 +112,7 @@ int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, con
             << '\n';
         return exit_status::CannotOpen;
     }
-    Session session{.save = {.file = file}, .fileName = request.fileName};
+    Session session{.save = Savegame{.file = file}, .fileName = request.fileName};
     // The whole run is one command: another run's edits of the same fields
     // come wholly before or after this one's reads and writes, and one
     // descriptor serves all of the file's reads, so it is read once.

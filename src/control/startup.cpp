@@ -2,6 +2,11 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "control/option_table.hpp"
 
 namespace talviron {
 
@@ -22,42 +27,37 @@ void ShowUsage(Console& console) {
 
 void ShowHelp(Console& console) {
     ShowUsage(console);
+    constexpr std::size_t UsageWidth = 22;
+    std::optional<OptionGroup> group;
+    for (const OptionRow& row : OptionTable()) {
+        if (row.group != group) {
+            if (group) console.WriteLine("");
+            console.WriteLine(row.group == OptionGroup::General
+                                  ? "Options:"
+                                  : "Without the full screen (no terminal needed):");
+            group = row.group;
+        }
+        std::string usage = OptionUsage(row);
+        if (!row.alias.empty()) usage = std::string(row.alias) + ", " + usage;
+        std::string_view help = row.help;
+        bool firstLine = true;
+        while (firstLine || !help.empty()) {
+            std::size_t end = help.find('\n');
+            std::string_view text = help.substr(0, end);
+            help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+            std::string line = "  ";
+            if (firstLine) {
+                line += usage;
+                line += usage.size() < UsageWidth ? std::string(UsageWidth - usage.size(), ' ')
+                                                  : std::string("  ");
+            } else {
+                line += std::string(UsageWidth, ' ');
+            }
+            console.WriteLine(line + std::string(text));
+            firstLine = false;
+        }
+    }
     for (const char* line : {
-             "Options:",
-             "  --help      show this text and exit",
-             "  --version   show the version and exit",
-             "  --          end of options (a file named -h is given as -- -h)",
-             "",
-             "Without the full screen (no terminal needed):",
-             "  --print FILE          the status screen's values, one Label: value a line",
-             "  --json FILE           the same as one JSON object",
-             "  --print/--json FILE...  several files: each in turn (--json: one compact",
-             "                        object a line)",
-             "  --check FILE...       walk each save as the game loads it, with the map's",
-             "                        WAD when found: each finding as FILE:OFFSET:",
-             "                        error|warning|note: text, then \"ok\" or the counts;",
-             "                        exit 0 no error, 1 an error",
-             "  --strict              with --check: warnings fail too (exit 1)",
-             "  --check --json FILE...  the same, one JSON object per file a line",
-             "  --list [DIR...]       one line per save in DIRs (default: the engines' save",
-             "                        folders and the current folder), newest first",
-             "  --set FIELD=ANSWER    edit with the editor's answer rules (repeatable);",
-             "                        FIELD is a row's label in lower case with hyphens,",
-             "                        e.g. health=MAX, blue-card-key=y, skill=3",
-             "  --max                 what M does",
-             "  --player N            the player to show or edit (default: every one",
-             "                        shown, the first one edited)",
-             "  --dry-run             with --set/--max: print the changes, write nothing",
-             "  --diff A B            the rows that differ, header first, then each",
-             "                        player: exit 0 none differ, 1 some do, 2 trouble",
-             "  --set x=U (y=U, z=U)  move the body (map units, decimals allowed);",
-             "  --set angle=D         its angle in degrees (0 east, 90 north); a new",
-             "                        position zeroes the body's momentum",
-             "  --set position=start  rescue a stuck save: the body to the player's start,",
-             "                        on the floor of the sector there as the save has it",
-             "  --wad FILE            the WADs the map is read from (IWAD first, then",
-             "                        PWADs; repeatable); default: those the save names",
-             "                        (for --set position=start and --check)",
              "  Each change is printed as \"Label: old -> new\"; an unknown field, a",
              "  player not in the save or an answer not understood writes nothing, exit 1.",
              "",

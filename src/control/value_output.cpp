@@ -33,11 +33,16 @@ std::string RowJson(const RowValue& v) {
 
 }  // namespace
 
-std::vector<const StatusRow*> PlayerRows(const Layout& layout) {
+std::vector<const StatusRow*> PlayerRows(const Layout& layout, bool unknownToo) {
     std::vector<const StatusRow*> rows;
     for (const StatusRow& row : AllStatusRows()) {
         const Field* field = FindField(layout, row.field);
-        if (field != nullptr && field->scope == Scope::Player) rows.push_back(&row);
+        bool known = field != nullptr && field->scope == Scope::Player;
+        // A later version's values are printed as unknown, and left out of
+        // the JSON, which holds only values the file vouches for.
+        bool unknown = unknownToo && field == nullptr && IsPlayerField(row.field) &&
+                       ShowsField(layout, row.field);
+        if (known || unknown) rows.push_back(&row);
     }
     return rows;
 }
@@ -58,7 +63,7 @@ void PrintValues(Session& session, const std::vector<int>& players, std::ostream
     for (int player : players) {
         SelectPlayer(session, player);
         out << "Player: " << player + 1 << " of " << session.lastPlayer + 1 << '\n';
-        for (const StatusRow* row : PlayerRows(*session.save.layout)) {
+        for (const StatusRow* row : PlayerRows(*session.save.layout, true)) {
             out << LabelOf(*row) << ": " << RowValueText(ReadRowValue(session, *row)) << '\n';
         }
         if (auto at = ReadBodyPosition(session.save, session.current)) {
@@ -88,7 +93,7 @@ void PrintJson(Session& session, const std::vector<int>& players, std::ostream& 
     for (int player : players) {
         SelectPlayer(session, player);
         out << playerSeparator << "    {\n      \"player\": " << player + 1;
-        for (const StatusRow* row : PlayerRows(layout)) {
+        for (const StatusRow* row : PlayerRows(layout, false)) {
             RowValue v = ReadRowValue(session, *row);
             out << ",\n      \"" << FieldName(*row) << "\": " << RowJson(v);
             if (row->field == FieldId::Health && layout.body != nullptr) {

@@ -37,7 +37,7 @@ Answer ReadYesNo(std::string_view answer) {
     return Answer::NotUnderstood();
 }
 
-Answer ReadNumber(std::string_view answer, std::uint32_t maximum) {
+Answer ReadNumber(std::string_view answer, std::uint32_t maximum, bool refuseOutside) {
     answer = Trimmed(answer);
     if (answer.empty()) return Answer::Empty();
     if (EqualsIgnoringCase(answer, "max")) return Answer::Of(maximum);
@@ -62,12 +62,20 @@ Answer ReadNumber(std::string_view answer, std::uint32_t maximum) {
             value * static_cast<unsigned>(base) + static_cast<unsigned>(digit),
             std::uint64_t{maximum} + 1);
     }
+    if (refuseOutside && ((negative && value != 0) || value > maximum)) {
+        return Answer::OutOfRange();
+    }
     if (negative) return Answer::Of(0);
     return Answer::Of(static_cast<std::uint32_t>(std::min<std::uint64_t>(value, maximum)));
 }
 
 Answer ReadAnswerFor(const PromptKind& prompt, std::string_view answer) {
-    return prompt.yesNo ? ReadYesNo(answer) : ReadNumber(answer, prompt.maximum);
+    return prompt.yesNo ? ReadYesNo(answer)
+                        : ReadNumber(answer, prompt.maximum, prompt.refuseOutside);
+}
+
+std::string RangeText(const PromptKind& prompt) {
+    return "0 to " + std::to_string(prompt.maximum);
 }
 
 }  // namespace talviron

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace talviron {
@@ -10,19 +11,23 @@ struct PromptKind {
     const char* text;
     bool yesNo;
     std::uint32_t maximum;  // what MAX means
+    // A number outside 0..maximum is refused rather than brought into it:
+    // a skill above 4 is no skill.
+    bool refuseOutside = false;
 };
 
 constexpr PromptKind YesNoPrompt{"(Y/N):", true, 1};
 constexpr PromptKind CountPrompt{"(0-16777215):", false, 16777215};
-constexpr PromptKind SkillPrompt{"(0-4):", false, 4};
+constexpr PromptKind SkillPrompt{"(0-4):", false, 4, true};
 
 struct Answer {
-    enum class Kind { Empty, NotUnderstood, Value };
+    enum class Kind { Empty, NotUnderstood, OutOfRange, Value };
     Kind kind;
     std::uint32_t value = 0;
 
     static Answer Empty() { return {Kind::Empty}; }
     static Answer NotUnderstood() { return {Kind::NotUnderstood}; }
+    static Answer OutOfRange() { return {Kind::OutOfRange}; }
     static Answer Of(std::uint32_t v) { return {Kind::Value, v}; }
     bool operator==(const Answer&) const = default;
 };
@@ -32,8 +37,12 @@ struct Answer {
 Answer ReadYesNo(std::string_view answer);
 
 // MAX in any case, or an optional sign and decimal digits or $ and hex digits
-// of any length, clamped to 0..maximum. Blanks around the answer do not count.
-Answer ReadNumber(std::string_view answer, std::uint32_t maximum);
+// of any length, clamped to 0..maximum (or, with refuseOutside, OutOfRange
+// when outside it). Blanks around the answer do not count.
+Answer ReadNumber(std::string_view answer, std::uint32_t maximum, bool refuseOutside = false);
+
+// "0 to 4": what a refused answer is told.
+std::string RangeText(const PromptKind& prompt);
 
 Answer ReadAnswerFor(const PromptKind& prompt, std::string_view answer);
 

@@ -14,7 +14,11 @@ constexpr std::uint32_t BerserkStart = 1;
 
 void WriteEdit(Session& session, FieldId id, std::uint32_t value) {
     const Field* field = FindField(*session.save.layout, id);
-    if (field == nullptr) return;
+    if (field == nullptr) {
+        // A row shown without a field: a later version's value, never written.
+        if (session.save.readOnly) session.notice = *session.save.readOnly;
+        return;
+    }
     if (field->kind == FieldKind::Power && value != 0) {
         value = id == FieldId::Berserk ? BerserkStart : session.powerDuration;
     }

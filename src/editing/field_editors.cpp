@@ -78,11 +78,22 @@ void DrawHelpLine(Console& console) {
     console.PutText(63, HelpRow, White, "ESC");
 }
 
+void DrawAnswerHelpLine(Console& console) {
+    const std::string text =
+        " Type the answer, <Enter> to set it, <ESC> to leave the value as it is.";
+    console.PutText(1, HelpRow, LightGrey, text + std::string(78 - text.size(), ' '));
+    for (const char* word : {"Enter", "ESC"}) {
+        console.PutText(1 + static_cast<int>(text.find(word)), HelpRow, White, word);
+    }
+}
+
 void EditField(Console& console, Session& session, int row) {
     if (const StatusRow* r = FindStatusRow(*session.save.layout, row)) {
         const PromptKind& prompt = PromptFor(r->editor);
+        DrawAnswerHelpLine(console);
         console.PutText(PromptColumn, row, White, prompt.text);
-        Answer answer = ReadAnswerFor(prompt, console.ReadAnswer());
+        auto typed = console.ReadAnswer();
+        Answer answer = typed ? ReadAnswerFor(prompt, *typed) : Answer::Empty();
         if (answer.kind == Answer::Kind::Value) {
             // The answer was typed outside any command: the file may have
             // been replaced meanwhile, so the row is looked up again.
@@ -92,6 +103,9 @@ void EditField(Console& console, Session& session, int row) {
             }
         } else if (answer.kind == Answer::Kind::NotUnderstood) {
             console.Bell();
+        } else if (answer.kind == Answer::Kind::OutOfRange) {
+            console.Bell();
+            session.notice = "Not changed: the answer is outside " + RangeText(prompt) + ".";
         }
     }
     DrawStatusScreen(console, session);

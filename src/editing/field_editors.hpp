@@ -18,6 +18,8 @@ void EditField(Console& console, Session& session, int row);
 
 // The field menu's help line on row 48.
 void DrawHelpLine(Console& console);
+// The same row while an answer is typed: what Enter and Escape do.
+void DrawAnswerHelpLine(Console& console);
 
 // The prompt of a row's editor, which also decides how its answer is read.
 const PromptKind& PromptFor(Editor editor);

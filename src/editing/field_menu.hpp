@@ -11,8 +11,14 @@ namespace talviron {
 // layout has.
 std::vector<int> MenuStops(const Layout& layout);
 
-// C at the command prompt: move the ">>" marker with the arrow keys, Space
-// edits the row, Escape ends.
+// PgDn and PgUp: the stop (an index into stops) that begins the next
+// section of rows under their headings, or this section (the one before,
+// when the marker is already on its first row).
+int SectionStop(const std::vector<int>& stops, int selected, bool down);
+
+// C at the command prompt: move the ">>" marker with the arrow keys, Home
+// and End (first and last row), PgUp and PgDn (a section); Space edits the
+// row, Escape ends.
 void SelectField(Console& console, Session& session);
 
 }  // namespace talviron

@@ -19,6 +19,10 @@ void RescuePrompt(Console& console, Session& session) {
         return;
     }
     if (code != 'Y' && code != 'y') return;
+    // The answer was awaited outside any command: the file may have been
+    // replaced meanwhile, so the command re-detects it before reading and
+    // holds the lock until the body is written.
+    SessionCommand command(session, true);
     WadChoice wads = ChooseWads(session.save, session.fileName, {});
     if (wads.paths.empty()) {
         session.notice = "Not moved: " + wads.error;

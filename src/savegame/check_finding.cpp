@@ -28,7 +28,7 @@ constexpr KindInfo Kinds[] = {
     {FindingKind::BufferLimit, "buffer-limit", Severity::Warning},
     {FindingKind::Records, "records", Severity::Error},
     {FindingKind::Fist, "fist", Severity::Warning},
-    {FindingKind::ArmourType, "armour-type", Severity::Warning},
+    {FindingKind::ArmourType, "armor-type", Severity::Warning},
     {FindingKind::AmmoAboveMax, "ammo-above-max", Severity::Warning},
     {FindingKind::MaxBelowNormal, "max-below-normal", Severity::Warning},
     {FindingKind::NoBody, "no-body", Severity::Error},
@@ -36,12 +36,15 @@ constexpr KindInfo Kinds[] = {
     {FindingKind::HealthApart, "health-apart", Severity::Warning},
     {FindingKind::MapUsed, "map", Severity::Note},
     {FindingKind::MapUnusable, "map-unusable", Severity::Note},
+    // A format whose thinkers or records the program does not know: loads,
+    // perhaps, but nothing past the header or records was checked.
+    {FindingKind::NotWalked, "not-walked", Severity::Warning},
 };
 
 // Every kind in the table, in the enum's order: a kind added to one and
 // not the other does not compile.
 constexpr bool EveryKindInOrder() {
-    if (std::size(Kinds) != static_cast<std::size_t>(FindingKind::MapUnusable) + 1) return false;
+    if (std::size(Kinds) != static_cast<std::size_t>(FindingKind::NotWalked) + 1) return false;
     for (std::size_t i = 0; i < std::size(Kinds); ++i) {
         if (Kinds[i].kind != static_cast<FindingKind>(i)) return false;
     }

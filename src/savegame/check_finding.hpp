@@ -37,6 +37,7 @@ enum class FindingKind : std::uint8_t {
     HealthApart,
     MapUsed,
     MapUnusable,
+    NotWalked,
 };
 
 // The short name scripts see ("voodoo-doll").

@@ -1,16 +1,41 @@
 #include "savegame/detect.hpp"
 
+#include "savegame/fields.hpp"
+
 namespace talviron {
 namespace {
 
 constexpr const Layout* Layouts[] = {
-    &CrispyLayout,    &Doom19Layout, &WoofLayout,    &Dsda025Layout,
-    &DsdaOtherLayout, &PrBoomLayout, &ClassicLayout,
+    &CrispyLayout,    &Doom19Layout,    &WoofLayout,   &Dsda025Layout,
+    &DsdaOtherLayout, &DsdaNewerLayout, &PrBoomLayout, &ClassicLayout,
 };
 
 Detection Unknown(SaveFile& file) {
     return {&UnknownLayout, UnknownLayout.anchors(file).value_or(Anchors{}),
             UnknownLayout.readOnlyBecause};
+}
+
+// The version as the header holds it, in printable characters only: the
+// notice goes to the terminal and to standard error.
+std::string VersionShown(SaveFile& file, const Layout& layout, const Anchors& anchors) {
+    auto address = Locate(layout, anchors, FieldId::Version, 0);
+    if (!address) return "?";
+    if (address->field->kind != FieldKind::Text) {
+        NumberRead number = ReadField(file, *address);
+        return number.ok ? "save version " + std::to_string(number.value) : "?";
+    }
+    TextRead text = ReadFieldText(file, *address);
+    std::string shown;
+    for (char c : text.text) {
+        if (c == '\0') break;
+        shown += c >= 0x20 && c < 0x7f ? c : '?';
+    }
+    return "save \"" + shown + "\"";
+}
+
+std::string NewerVersionNotice(SaveFile& file, const Layout& layout, const Anchors& anchors) {
+    return std::string(layout.newerOf) + " " + VersionShown(file, layout, anchors) +
+           " is newer than this program knows: read-only.";
 }
 
 }  // namespace
@@ -30,6 +55,14 @@ const Field* FindField(const Layout& layout, FieldId id) {
 
 FieldId PresenceField(int player) {
     return static_cast<FieldId>(static_cast<int>(FieldId::Player1Present) + player);
+}
+
+bool IsPlayerField(FieldId id) {
+    return id >= FieldId::Health;
+}
+
+bool ShowsField(const Layout& layout, FieldId id) {
+    return FindField(layout, id) != nullptr || (layout.newerOf != nullptr && IsPlayerField(id));
 }
 
 Detection DetectLayout(SaveFile& file) {
@@ -52,7 +85,9 @@ Detection DetectLayout(SaveFile& file) {
         return d;
     }
     Detection detection{best, *anchors, std::nullopt};
-    if (best->readOnlyBecause != nullptr) {
+    if (best->newerOf != nullptr) {
+        detection.readOnly = NewerVersionNotice(file, *best, *anchors);
+    } else if (best->readOnlyBecause != nullptr) {
         detection.readOnly = best->readOnlyBecause;
     } else if (best->unfit != nullptr) {
         if (auto why = best->unfit(file, *best, *anchors)) {

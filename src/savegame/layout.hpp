@@ -77,11 +77,24 @@ enum class FieldKind : std::uint8_t {
     Bits,    // flag bits
 };
 
+// A value a layout's table must give: it has no default, so a row that
+// leaves one out does not compile, where an int would be 0 (and the row
+// would read and write the file's first bytes).
+template <typename T>
+class Required {
+  public:
+    constexpr Required(T value) : value_(value) {}
+    constexpr operator T() const { return value_; }
+
+  private:
+    T value_;
+};
+
 struct Field {
     FieldId id;
     Scope scope;
-    int offset;
-    int width;  // bytes read and written
+    Required<int> offset;
+    Required<int> width;  // bytes read and written
     FieldKind kind;
 };
 
@@ -97,14 +110,14 @@ struct Anchors {
 struct BodyRule {
     std::uint8_t mobjClass;  // the thinker class byte before a map object
     bool padded;             // zero bytes pad the class byte to a multiple of four
-    int x, y, z, angle, radius, type, health, player;
+    Required<int> x, y, z, angle, radius, type, health, player;
     // momx, momy and momz follow each other from momentum; floorz and
     // ceilingz are the heights the game last found under and over the body.
-    int momentum, floorz, ceilingz;
+    Required<int> momentum, floorz, ceilingz;
     // The sectors' records follow the players' records: their size, and
     // whether the floor and ceiling heights (their first two values) are
     // 16-bit whole map units or 32-bit fixed point.
-    int sectorRecord;
+    Required<int> sectorRecord;
     bool fixedHeights;
     // Where the thinkers end: the position of the end marker, or null.
     std::optional<std::int64_t> (*endMarker)(SaveFile& file, std::int64_t size);
@@ -117,7 +130,7 @@ struct ThinkerClass {
     std::uint8_t id;
     const char* name;
     bool padded;
-    int size;
+    Required<int> size;
 };
 
 // What the game's loader says when it stops on a class byte it does not
@@ -200,6 +213,10 @@ struct Layout {
     const ThinkerFormat* thinkers = nullptr;
     // With thinkers: the world before them and the ends after them.
     const CheckRules* check = nullptr;
+    // A version of a family later than any this program knows: the family's
+    // name. Only the header is certain; the player's values are shown as
+    // unknown and nothing is written.
+    const char* newerOf = nullptr;
 };
 
 constexpr int PlayerStride = 276;
@@ -221,6 +238,8 @@ extern const Layout WoofLayout;
 extern const Layout Dsda025Layout;
 // Other DSDA-Doom save versions: the header only, read-only.
 extern const Layout DsdaOtherLayout;
+// DSDA-Doom save versions after the newest the program knows.
+extern const Layout DsdaNewerLayout;
 extern const Layout PrBoomLayout;
 // Anything else: shown with the classic layout, never written.
 extern const Layout UnknownLayout;
@@ -235,5 +254,12 @@ std::span<const Field> VanillaHeaderFields();
 const Field* FindField(const Layout& layout, FieldId id);
 
 FieldId PresenceField(int player);
+
+// A value of a player's record, not of the header.
+bool IsPlayerField(FieldId id);
+
+// Whether the layout shows the row of this field: it has the field, or, in
+// a later version of a family, the field is a player's value it cannot vouch for.
+bool ShowsField(const Layout& layout, FieldId id);
 
 }  // namespace talviron

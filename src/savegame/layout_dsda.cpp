@@ -13,9 +13,10 @@ constexpr std::int64_t SaveVersionAt = 24;
 constexpr std::int64_t WadListAt = 36;
 constexpr std::size_t LongestWadList = 64 * 1024;
 constexpr std::uint32_t Dsda025 = 1;
-// Later releases count their save versions up from 2; a number far above
-// that is no DSDA-Doom save.
-constexpr std::uint32_t LastKnownSaveVersion = 99;
+// Later releases count their save versions up from 2 (0.29 writes 6); a
+// number far above that is no DSDA-Doom save.
+constexpr std::uint32_t NewestKnownSaveVersion = 6;
+constexpr std::uint32_t LastSaveVersion = 99;
 constexpr std::uint8_t Mbf21 = 21;
 constexpr std::uint8_t EndMarker = 0xe6;
 
@@ -31,7 +32,16 @@ int BidDsda025(SaveFile& file) {
 
 int BidDsdaOther(SaveFile& file) {
     auto version = ReadU32(file, SaveVersionAt);
-    return version && *version > Dsda025 && *version <= LastKnownSaveVersion && WadListFollows(file)
+    return version && *version > Dsda025 && *version <= NewestKnownSaveVersion &&
+                   WadListFollows(file)
+               ? FamilyBid
+               : 0;
+}
+
+int BidDsdaNewer(SaveFile& file) {
+    auto version = ReadU32(file, SaveVersionAt);
+    return version && *version > NewestKnownSaveVersion && *version <= LastSaveVersion &&
+                   WadListFollows(file)
                ? FamilyBid
                : 0;
 }
@@ -196,6 +206,25 @@ const Layout DsdaOtherLayout{
     .headerFields = DsdaHeader,
     .playerFields = {},
     .wadListAt = WadListAt,
+};
+
+// Every release so far keeps the description, the version, the WAD list and
+// the game's context (skill, episode, map, the players in the game) in
+// their places; the records after them are raw structures that change.
+const Layout DsdaNewerLayout{
+    .name = "DSDA-Doom",
+    .bid = BidDsdaNewer,
+    .anchors = DsdaAnchors,
+    .playerStride = 792,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = nullptr,
+    .readOnlyBecause = nullptr,
+    .unfit = nullptr,
+    .headerFields = DsdaHeader,
+    .playerFields = {},
+    .wadListAt = WadListAt,
+    .newerOf = "DSDA-Doom",
 };
 
 }  // namespace talviron

@@ -43,8 +43,8 @@ struct MapLumps {
 
 // Every count and index checked: an error says which lump is wrong.
 struct MapLoad {
-    std::optional<MapData> map;
-    std::string error;
+    std::optional<MapData> map{};
+    std::string error{};
 };
 MapLoad ParseMap(const MapLumps& lumps);
 
@@ -58,8 +58,8 @@ struct MapCounts {
     std::int64_t sectors = 0, lines = 0, sides = 0;
 };
 struct MapCountsLoad {
-    std::optional<MapCounts> counts;
-    std::string error;
+    std::optional<MapCounts> counts{};
+    std::string error{};
 };
 MapCountsLoad CountMap(const WadSet& wads, const std::string& mapName);
 

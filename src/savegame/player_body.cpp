@@ -17,7 +17,7 @@ std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
 // The bytes a candidate needs: its class byte (and pad) before it, its
 // fields after it.
 int Reach(const BodyRule& rule) {
-    return std::max({rule.radius, rule.type, rule.player + 4, rule.health + 4}) + 4;
+    return std::max({int{rule.radius}, int{rule.type}, rule.player + 4, rule.health + 4}) + 4;
 }
 
 bool ClassBefore(std::span<const std::uint8_t> b, std::size_t m, const BodyRule& rule) {

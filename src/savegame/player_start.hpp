@@ -11,10 +11,10 @@
 namespace talviron {
 
 struct StartFound {
-    std::optional<BodyMove> move;  // x, y, z, angle and the sector's heights
-    std::string error;             // when move is null: why (nothing written)
-    std::string note;              // something the user should know, or empty
-    std::string map;               // the map's lump name, e.g. "MAP01"
+    std::optional<BodyMove> move{};  // x, y, z, angle and the sector's heights
+    std::string error{};             // when move is null: why (nothing written)
+    std::string note{};              // something the user should know, or empty
+    std::string map{};               // the map's lump name, e.g. "MAP01"
 };
 
 // Reads the WADs (IWAD first), the save's map from them, the player's start

@@ -10,13 +10,14 @@
 namespace talviron {
 
 struct PortRecordOffsets {
-    int health, armor, armorType, powers, cards, readyWeapon, weapons, ammo, maxAmmo, cheats;
+    Required<int> health, armor, armorType, powers, cards, readyWeapon, weapons, ammo, maxAmmo,
+        cheats;
 };
 
 // The fields of such a record; powers, cards, weapons and ammunition in the
 // game's order, four bytes apart.
 constexpr std::array<Field, 34> PortRecord(const PortRecordOffsets& o) {
-    auto f = [](FieldId id, int offset, FieldKind kind) {
+    auto f = [](FieldId id, Required<int> offset, FieldKind kind) {
         return Field{.id = id, .scope = Scope::Player, .offset = offset, .width = 4, .kind = kind};
     };
     using F = FieldId;

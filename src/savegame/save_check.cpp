@@ -39,10 +39,10 @@ int HeaderNumber(Savegame& save, FieldId id) {
 }
 
 struct MapFound {
-    std::optional<MapCounts> counts;
-    std::string map;
-    std::vector<std::string> wads;
-    std::string error;
+    std::optional<MapCounts> counts{};
+    std::string map{};
+    std::vector<std::string> wads{};
+    std::string error{};
 };
 
 MapFound FindMap(Savegame& save, const CheckOptions& options) {
@@ -97,7 +97,7 @@ class Checker {
             result_.coverage = layout.check->coverage;
             Thinkers();
         } else {
-            result_.coverage = "header, records";
+            NotWalked();
         }
         Players();
         return Done();
@@ -115,6 +115,23 @@ class Checker {
     }
 
     const Layout& L() const { return *save_.layout; }
+
+    // A format whose thinkers are not known: said, so that no one takes
+    // the lack of problems for a walk to the end.
+    void NotWalked() {
+        if (L().playerFields.empty()) {
+            result_.coverage = "header";
+            out_.Add(save_.anchors.recordsStart, FindingKind::NotWalked,
+                     "not checked past the header: " +
+                         save_.readOnly.value_or(std::string("the records of ") + L().name +
+                                                 " saves are not known"));
+            return;
+        }
+        result_.coverage = "header, records";
+        out_.Add(recordsEnd_, FindingKind::NotWalked,
+                 std::string("not checked past the players' records: the thinkers of ") + L().name +
+                     " saves are not walked");
+    }
 
     void Thinkers() {
         MapFound found = FindMap(save_, options_);
@@ -254,8 +271,8 @@ class Checker {
         auto type = Value(FieldId::ArmorType, ref, &typeAt);
         if (armour && type && *armour > 0 && *type == 0) {
             out_.Add(typeAt, FindingKind::ArmourType,
-                     who + " has " + std::to_string(*armour) + " armour points (at " +
-                         std::to_string(at) + ") but no armour type (0 at " +
+                     who + " has " + std::to_string(*armour) + " armor points (at " +
+                         std::to_string(at) + ") but no armor type (0 at " +
                          std::to_string(typeAt) + "): the game takes no damage off without a type");
         }
         for (const AmmoRule& ammo : GameAmmo) {

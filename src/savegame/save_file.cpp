@@ -26,8 +26,8 @@ int PosixOpen(const char* path, int flags) {
 }
 
 // pwrite is null: the mapped write below is the real one.
-const FileOps Posix{PosixOpen,   ::fstat, ::pread, nullptr, ::close,
-                    ::fdatasync, ::flock, ::mmap,  ::munmap};
+const FileOps Posix{PosixOpen,   ::fstat, ::pread, nullptr,  ::close,
+                    ::fdatasync, ::flock, ::mmap,  ::munmap, ::fstatvfs};
 
 // How long a command waits for another run's command to end before giving up.
 constexpr auto LockWait = std::chrono::seconds(5);
@@ -86,9 +86,16 @@ void RemoveBusHandler() {
     if (--handlerUsers == 0) sigaction(SIGBUS, &previousBus, nullptr);
 }
 
-// False when the copy hit a page the file had lost.
+// False when the copy faulted: a page the file had lost, or one the file
+// system could not fill or find room for.
 bool GuardedCopy(std::uint8_t* to, std::span<const std::uint8_t> bytes) {
     InstallBusHandler();
+    // A SIGBUS blocked by the mask the program was started with would not
+    // reach the handler: the kernel would end the program instead.
+    sigset_t bus, mask;
+    sigemptyset(&bus);
+    sigaddset(&bus, SIGBUS);
+    pthread_sigmask(SIG_UNBLOCK, &bus, &mask);
     sigjmp_buf jump;
     volatile bool done = false;
     if (sigsetjmp(jump, 1) == 0) {
@@ -101,11 +108,12 @@ bool GuardedCopy(std::uint8_t* to, std::span<const std::uint8_t> bytes) {
         done = true;
     }
     copyJump = nullptr;
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     RemoveBusHandler();
     return done;
 }
 
-enum class Copy { Done, CutShort, NoMapping };
+enum class Copy { Done, Faulted, Refused, NoMapping };
 
 // pwrite lengthens a file cut short since the size was checked, and nothing
 // makes the check and the write one step. A store into a shared mapping
@@ -123,11 +131,12 @@ Copy MappedWrite(const FileOps& ops, int fd, std::int64_t position,
         map(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(start));
     if (base == MAP_FAILED) {
         error = errno;
-        return Copy::NoMapping;
+        // The file system maps no files (FUSE with direct_io says ENODEV).
+        return error == ENODEV || error == EOPNOTSUPP ? Copy::Refused : Copy::NoMapping;
     }
     bool done = GuardedCopy(static_cast<std::uint8_t*>(base) + (position - start), bytes);
     unmap(base, length);
-    return done ? Copy::Done : Copy::CutShort;
+    return done ? Copy::Done : Copy::Faulted;
 }
 
 }  // namespace
@@ -302,15 +311,77 @@ bool SaveFile::WriteAt(int fd, std::int64_t position, std::span<const std::uint8
     }
     int error = 0;
     Copy copy = MappedWrite(*ops_, fd, position, bytes, error);
+    if (copy == Copy::Refused) return PositionalWrite(fd, position, bytes);
     if (copy == Copy::NoMapping) {
         Fail("cannot write (" + Errno(error) + ")");
         return false;
     }
     // Cut short during the copy: what went past the new end is not in the file.
     if (ops_->fstat(fd, &st) == 0 && end > st.st_size) return tooShort(st.st_size);
-    if (copy == Copy::CutShort) {
-        Fail("cannot write (the file was cut short during the write): value at byte " +
+    if (copy == Copy::Faulted) {
+        // The file still holds the bytes' place: the file system could not
+        // find room for the page (a full copy-on-write file system) or read it.
+        Fail("cannot write (" + FaultReason(fd) + "): value at byte " + std::to_string(position) +
+             " not written");
+        return false;
+    }
+    return true;
+}
+
+std::string SaveFile::FaultReason(int fd) {
+    auto ask = ops_->fstatvfs != nullptr ? ops_->fstatvfs : ::fstatvfs;
+    struct statvfs vfs {};
+    if (ask(fd, &vfs) == 0 && vfs.f_bavail == 0) return Errno(ENOSPC);
+    return "no space left on the device, or an input/output error";
+}
+
+// Where the file system refuses the mapping, pwrite, which lengthens a file
+// cut short before it: the size is checked again just before it, under the
+// command's lock (which other TALVIRON runs honour), only bytes inside that
+// size are written, and the size and the bytes are checked after it.
+bool SaveFile::PositionalWrite(int fd, std::int64_t position, std::span<const std::uint8_t> bytes) {
+    const auto end = position + static_cast<std::int64_t>(bytes.size());
+    struct stat st {};
+    if (ops_->fstat(fd, &st) != 0) {
+        Fail("cannot write (" + Errno(errno) + ")");
+        return false;
+    }
+    const std::int64_t before = st.st_size;
+    if (end > before) {
+        Fail("the file ends at byte " + std::to_string(before) + ": value at byte " +
              std::to_string(position) + " not written");
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                             static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Fail("cannot write (" + (n < 0 ? Errno(errno) : std::string("short write")) +
+                 "): value at byte " + std::to_string(position) + " not written");
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (ops_->fstat(fd, &st) != 0) {
+        Fail("cannot write (" + Errno(errno) + ")");
+        return false;
+    }
+    if (st.st_size < end || (st.st_size == end && end < before)) {
+        // Cut by another program between the check and the write: the value
+        // is lost, or the write put the end back at the value's.
+        Fail("the file was cut short during the write and now ends at byte " +
+             std::to_string(st.st_size) + ": value at byte " + std::to_string(position) +
+             " not kept");
+        return false;
+    }
+    std::vector<std::uint8_t> back(bytes.size());
+    std::size_t got = 0;
+    if (!ReadAt(fd, position, back, got)) return false;
+    if (got != back.size() || !std::equal(back.begin(), back.end(), bytes.begin())) {
+        Fail("cannot write (the bytes read back differ): value at byte " +
+             std::to_string(position) + " not kept");
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -23,14 +24,19 @@ struct FileOps {
     int (*fstat)(int fd, struct stat* st);
     ssize_t (*pread)(int fd, void* buf, size_t count, off_t offset);
     // Null (as in PosixFileOps) means SaveFile's own write through a shared
-    // mapping of the field's pages, which can never lengthen the file. A test
-    // that sets it stands in for the write and gets its own function called.
+    // mapping of the field's pages, which can never lengthen the file (or,
+    // where the file system refuses the mapping, its checked positional
+    // write). A test that sets it stands in for the write and gets its own
+    // function called.
     ssize_t (*pwrite)(int fd, const void* buf, size_t count, off_t offset);
     int (*close)(int fd);
     int (*fdatasync)(int fd) = nullptr;
     int (*flock)(int fd, int operation) = nullptr;
     void* (*mmap)(void* addr, size_t length, int prot, int flags, int fd, off_t offset) = nullptr;
     int (*munmap)(void* addr, size_t length) = nullptr;
+    // Asked why a write into the mapping faulted while the file was still
+    // long enough: no space left, or an input/output error.
+    int (*fstatvfs)(int fd, struct statvfs* st) = nullptr;
 };
 
 const FileOps& PosixFileOps();
@@ -169,6 +175,8 @@ class SaveFile {
     bool ReadAt(int fd, std::int64_t position, std::span<std::uint8_t> out, std::size_t& done);
     bool HoldWrite(int fd, std::int64_t position, std::span<const std::uint8_t> bytes);
     bool WriteAt(int fd, std::int64_t position, std::span<const std::uint8_t> bytes);
+    bool PositionalWrite(int fd, std::int64_t position, std::span<const std::uint8_t> bytes);
+    std::string FaultReason(int fd);
     void KeepForFlush(int fd, const Identity& identity);
     bool FlushFd(int fd);
     bool CloseKept();

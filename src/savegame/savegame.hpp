@@ -21,7 +21,7 @@ struct Savegame {
     const Layout* layout = &ClassicLayout;
     Anchors anchors{.afterWads = 0, .recordsStart = 50};
     // Why nothing may be written, when the format forbids it.
-    std::optional<std::string> readOnly;
+    std::optional<std::string> readOnly{};
 };
 
 // Chooses the layout by the file's own bytes.

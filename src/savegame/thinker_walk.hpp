@@ -26,12 +26,12 @@ struct WalkBreak {
 };
 
 struct ThinkerWalk {
-    std::optional<std::int64_t> chainStart;  // the first thinker's class byte
-    std::vector<std::int64_t> mobjs;         // each map object's first byte, in order
+    std::optional<std::int64_t> chainStart{};  // the first thinker's class byte
+    std::vector<std::int64_t> mobjs{};         // each map object's first byte, in order
     int specials = 0;
     // The last list's end class byte, once every thinker has been walked.
-    std::optional<std::int64_t> listEnd;
-    std::optional<WalkBreak> broken;  // where the walk stopped, and why
+    std::optional<std::int64_t> listEnd{};
+    std::optional<WalkBreak> broken{};  // where the walk stopped, and why
 };
 
 // From the class byte at start up to end (the file's size, or less);

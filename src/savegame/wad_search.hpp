@@ -11,8 +11,8 @@
 namespace talviron {
 
 struct WadChoice {
-    std::vector<std::string> paths;  // the IWAD first, later ones win
-    std::string error;               // when paths is empty: why
+    std::vector<std::string> paths{};  // the IWAD first, later ones win
+    std::string error{};               // when paths is empty: why
 };
 
 // The WADs given (--wad), as they are; else those the save names (its

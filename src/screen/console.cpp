@@ -42,7 +42,7 @@ int Console::ReadKey() {
     }
 }
 
-std::string Console::ReadAnswer() {
+std::optional<std::string> Console::ReadAnswer() {
     std::string answer;
     for (;;) {
         WaitForKey();
@@ -58,7 +58,10 @@ std::string Console::ReadAnswer() {
                 screen_.Write("\b \b");
             }
         } else if (code == key::Escape) {
+            // As Escape leaves the field menu and the command prompt's
+            // questions: nothing changes.
             for (; !answer.empty(); answer.pop_back()) screen_.Write("\b \b");
+            return std::nullopt;
         } else if (code >= 32 && code <= 255 && answer.size() < MaxAnswerLength) {
             char ch = static_cast<char>(code);
             answer.push_back(ch);

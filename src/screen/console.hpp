@@ -4,6 +4,7 @@
 // real terminal and an in-memory screen with scripted keys. Both place text
 // through one ScreenModel.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -86,8 +87,9 @@ class Console {
     virtual bool KeyWaiting() = 0;
     // One key, not echoed; an extended key gives 0, then its scan code.
     int ReadKey();
-    // One line typed at the cursor, echoed in the current colour, without the Enter.
-    std::string ReadAnswer();
+    // One line typed at the cursor, echoed in the current colour, without
+    // the Enter; null when Escape leaves the prompt (its echo is erased).
+    std::optional<std::string> ReadAnswer();
 
     const ScreenModel& Screen() const { return screen_; }
     DisplayMode Mode() const { return mode_; }

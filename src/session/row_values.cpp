@@ -1,6 +1,9 @@
 #include "session/row_values.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 
 namespace talviron {
 
@@ -78,30 +81,93 @@ RowValue ReadRowValue(Session& session, const StatusRow& row) {
 
 namespace {
 
-// value / divisor rounded to four decimals, trailing zeros dropped.
-std::string Decimal(std::int64_t value, std::int64_t divisor) {
-    bool negative = value < 0;
-    std::uint64_t magnitude = static_cast<std::uint64_t>(negative ? -value : value);
-    std::uint64_t d = static_cast<std::uint64_t>(divisor);
-    std::uint64_t tenThousandths = (magnitude * 10000 + d / 2) / d;
-    std::string text = std::to_string(tenThousandths / 10000);
-    if (std::uint64_t fraction = tenThousandths % 10000; fraction != 0) {
-        std::string digits = std::to_string(fraction);
-        digits.insert(0, 4 - digits.size(), '0');
-        digits.erase(digits.find_last_not_of('0') + 1);
-        text += "." + digits;
+// Digits with at most one point and a sign in front: what from_chars alone
+// would also take (exponents, "inf", "nan") is not a number here.
+std::optional<double> ParseDecimal(const std::string& text) {
+    std::size_t digits = 0;
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+            ++digits;
+        } else if (c == '.') {
+            ++points;
+        } else if (!((c == '-' || c == '+') && i == 0)) {
+            return std::nullopt;
+        }
     }
-    return (negative && tenThousandths != 0 ? "-" : "") + text;
+    if (digits == 0 || points > 1) return std::nullopt;
+    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+    double value = 0;
+    auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// numerator / divisor as the shortest decimal that reads back as the same
+// value: a rounded text could lie outside the range the answer takes
+// (32767.99999 rounds to 32768), so as many decimals as that needs.
+template <typename Parse, typename Value>
+std::string ShortestDecimal(bool negative, std::uint64_t numerator, std::uint64_t divisor,
+                            Value value, Parse parse) {
+    constexpr int MostDecimals = 10;
+    // The exact expansion, digit by digit: the remainder stays below the divisor.
+    std::uint64_t whole = numerator / divisor;
+    std::uint64_t remainder = numerator % divisor;
+    int digits[MostDecimals + 1];
+    for (int& digit : digits) {
+        remainder *= 10;
+        digit = static_cast<int>(remainder / divisor);
+        remainder %= divisor;
+    }
+    std::string text;
+    for (int decimals = 0; decimals <= MostDecimals; ++decimals) {
+        std::uint64_t scaled = whole;
+        std::uint64_t power = 1;
+        for (int i = 0; i < decimals; ++i) {
+            scaled = scaled * 10 + static_cast<std::uint64_t>(digits[i]);
+            power *= 10;
+        }
+        if (decimals < MostDecimals && digits[decimals] >= 5) ++scaled;
+        text = std::to_string(scaled / power);
+        if (decimals > 0) {
+            std::string fraction = std::to_string(scaled % power);
+            fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+            text += "." + fraction;
+        }
+        if (negative && scaled != 0) text.insert(0, "-");
+        if (parse(text) == std::optional<Value>(value)) break;
+    }
+    return text;
 }
 
 }  // namespace
 
+std::optional<std::int32_t> ParseMapUnits(const std::string& text) {
+    auto value = ParseDecimal(text);
+    // Exactly what 16.16 holds: up to 32767 and 65535/65536.
+    if (!value || *value < -32768.0 || *value > 32768.0 - 1.0 / 65536) return std::nullopt;
+    return static_cast<std::int32_t>(std::round(*value * 65536.0));
+}
+
+std::optional<std::uint32_t> ParseDegrees(const std::string& text) {
+    auto value = ParseDecimal(text);
+    if (!value || *value < 0 || *value > 360) return std::nullopt;
+    // 360 degrees is a whole turn: east again.
+    auto turn = static_cast<std::uint64_t>(std::llround(*value / 360.0 * 4294967296.0));
+    return static_cast<std::uint32_t>(turn);
+}
+
 std::string MapUnitsText(std::int32_t fixed) {
-    return Decimal(fixed, 65536);
+    bool negative = fixed < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(std::int64_t{fixed})
+                                       : static_cast<std::uint64_t>(fixed);
+    return ShortestDecimal(negative, magnitude, 65536, fixed, ParseMapUnits);
 }
 
 std::string DegreesText(std::uint32_t angle) {
-    return Decimal(static_cast<std::int64_t>(angle) * 360, std::int64_t{1} << 32);
+    return ShortestDecimal(false, std::uint64_t{angle} * 360, std::uint64_t{1} << 32, angle,
+                           ParseDegrees);
 }
 
 std::string RowValueText(const RowValue& v) {

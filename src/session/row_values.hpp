@@ -37,12 +37,19 @@ std::string SkillText(Session& session);
 
 RowValue ReadRowValue(Session& session, const StatusRow& row);
 
-// A 16.16 fixed-point value in map units: up to four decimals, a whole
-// number without a fraction ("-192", "-160.5911").
+// A 16.16 fixed-point value in map units, as the shortest decimal that
+// reads back as the same value ("-192", "-160.5911", "32767.99998").
 std::string MapUnitsText(std::int32_t fixed);
 // The game's angle (a 32-bit fraction of a turn) in degrees, 0 east and 90
 // north, in the same form.
 std::string DegreesText(std::uint32_t angle);
+
+// A decimal number of map units as 16.16 fixed point; null when it is not
+// a number or lies outside what 16.16 holds (-32768 to 32767.99998, that
+// is 32768 less 1/65536).
+std::optional<std::int32_t> ParseMapUnits(const std::string& text);
+// Degrees 0 to 360 (0 east, 90 north) as the game's fraction of a turn.
+std::optional<std::uint32_t> ParseDegrees(const std::string& text);
 
 // As the screen writes it: the number (with the body's health where it
 // differs), "Y" or "N", or "?" when the file could not be read.

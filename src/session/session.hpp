@@ -13,16 +13,16 @@ namespace talviron {
 struct Session {
     Savegame save;
     std::string fileName;
-    PlayerRef current;   // the player shown and edited
-    int lastPlayer = 0;  // the highest index whose presence byte is set
+    PlayerRef current{};  // the player shown and edited
+    int lastPlayer = 0;   // the highest index whose presence byte is set
     // What a yes answer on a timed power writes: the rest of any session.
     std::uint32_t powerDuration = Max24;
     // Shown on the next draw, after any failure of the file.
-    std::optional<std::string> notice;
+    std::optional<std::string> notice{};
     // What the layout was detected from: another file at the name or another
     // version text means the positions are stale.
     std::uint64_t generation = 0;
-    std::string version;
+    std::string version{};
 };
 
 // Detects the layout and selects the first player the save shows.

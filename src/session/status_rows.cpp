@@ -61,7 +61,7 @@ std::span<const Heading> StatusHeadings() {
 }
 
 bool LayoutHasRow(const Layout& layout, const StatusRow& row) {
-    return FindField(layout, row.field) != nullptr;
+    return ShowsField(layout, row.field);
 }
 
 const StatusRow* FindStatusRow(const Layout& layout, int row) {

@@ -33,7 +33,8 @@ std::span<const StatusRow> AllStatusRows();
 // The row on the screen at row, if it is one the layout has.
 const StatusRow* FindStatusRow(const Layout& layout, int row);
 
-// True when the layout has the row's field.
+// True when the layout shows the row: it has the row's field, or the row is
+// a player's value a later version of the family holds where it cannot say.
 bool LayoutHasRow(const Layout& layout, const StatusRow& row);
 
 // Headings of the groups of rows.

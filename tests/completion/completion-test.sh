@@ -55,8 +55,9 @@ check "$dir/saves" 2 talviron --print "$dir/sa"
 check "$dir/saves/doomsav0.dsg" 3 talviron --diff "$dir/saves/DOOMSAV1.DSG" "$dir/saves/d"
 
 # Every option --help shows, and no other.
-help_options=$("$talviron" --help | grep -oE '^  (--[a-z-]*|-h)( |$)' | tr -d ' ' | LC_ALL=C sort -u | tr '\n' ' ')
-help_options="$help_options -h"   # shown beside --help in the usage text
+# "  -h, --help": an alias is shown before its option.
+help_options=$("$talviron" --help | grep -oE '^  (-h, )?--[a-z-]*( |$)' | tr -d ' ' | tr ',' '\n' |
+    LC_ALL=C sort -u | tr '\n' ' ')
 script_options=$(printf '%s\n' $_talviron_options | LC_ALL=C sort -u | tr '\n' ' ')
 help_options=$(printf '%s\n' $help_options | LC_ALL=C sort -u | tr '\n' ' ')
 [ "$script_options" = "$help_options" ] ||

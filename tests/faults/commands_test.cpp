@@ -206,3 +206,46 @@ TEST(CommandsSignals, TermDuringAnEditWaitsForItsWrites) {
 
 }  // namespace
 }  // namespace talviron::faults
+
+namespace talviron::faults {
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(TALVIRON_FIXTURES) + "/" + name;
+}
+
+// R asks Y/N outside any command: a save of another format renamed over the
+// file while the question waits is detected again before the body is moved,
+// so the move lands at the new format's offsets.
+TEST(Replaced, RescueAfterTheSwapMovesTheNewSavesBody) {
+    if (!std::filesystem::exists("/usr/share/games/doom/freedoom2.wad")) {
+        if (InCi()) FAIL() << "freedoom2.wad is missing in CI";
+        GTEST_SKIP() << "freedoom2.wad is not installed";
+    }
+    ScratchDir dir;
+    std::filesystem::copy_file(Fixture("woof-map01.dsg"), SaveName);
+    std::filesystem::copy_file(Fixture("crispy-map01.dsg"), "new.dsg");
+    std::ostringstream out, err;
+    ASSERT_EQ(
+        RunScripting({"--set", "x=100", "--set", "angle=90", "new.dsg"}, out, err, PosixFileOps()),
+        0)
+        << err.str();
+    ScriptedConsole console;
+    console.Type("R");
+    console.Then([] { std::filesystem::rename("new.dsg", SaveName); });
+    console.Type("Y");
+    console.Then([&] {
+        EXPECT_EQ(console.RowText(NoticeRow).substr(0, 29), "Moved to the start of MAP01. ");
+    });
+    console.Type("Q");
+    ProgramOptions options;
+    options.bannerMs = 0;
+    EXPECT_EQ(RunProgram({SaveName}, console, options), exit_status::Normal);
+    EXPECT_EQ(console.KeysLeft(), 0u);
+    EXPECT_EQ(support::Differences(support::ReadFile(Fixture("crispy-map01.dsg")),
+                                   support::ReadFile(SaveName)),
+              std::vector<std::int64_t>{});
+}
+
+}  // namespace
+}  // namespace talviron::faults

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "control/command_line.hpp"
 #include "control/program.hpp"
 #include "control/scripting.hpp"
 #include "fault_support.hpp"
-#include "support/bytes.hpp"
 #include "screen/status_screen.hpp"
+#include "support/bytes.hpp"
 
 namespace talviron::faults {
 namespace {
@@ -60,6 +61,14 @@ std::string Scripted(const std::vector<std::string>& arguments, bool wantErr) {
     return wantErr ? err.str() : out.str();
 }
 
+// Through the whole command line, for the options RunScripting's own parse
+// does not take (--diff).
+std::string Parsed(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    RunScripting(ParseRequest(arguments), out, err, PosixFileOps());
+    return err.str();
+}
+
 const Output Outputs[] = {
     {"--print",
      [](const std::string& n) {
@@ -71,6 +80,18 @@ const Output Outputs[] = {
          return Scripted({"--print", n + "x"}, true);
      },
      [](const std::string& s) { return "talviron: cannot open " + s + "x: "; }},
+    {"--diff cannot open",
+     [](const std::string& n) {
+         return Parsed({"--diff", n + "x", n});
+     },
+     [](const std::string& s) { return "talviron: cannot open " + s + "x: "; }},
+    {"--diff read failure",
+     [](const std::string& n) {
+         std::filesystem::remove(n);
+         std::filesystem::create_directory(n);
+         return Parsed({"--diff", n, n});
+     },
+     [](const std::string& s) { return "talviron: cannot open " + s + ": "; }},
     {"usage error",
      [](const std::string& n) {
          return Scripted({"--max", n, n}, true);

@@ -9,10 +9,10 @@
 
 #include "control/scripting.hpp"
 #include "fault_support.hpp"
-#include "support/bytes.hpp"
 #include "savegame/fields.hpp"
 #include "screen/status_screen.hpp"
 #include "session/row_values.hpp"
+#include "support/bytes.hpp"
 
 namespace talviron::faults {
 namespace {
@@ -47,7 +47,7 @@ TEST(HostileTexts, EveryByteIsAGlyphOnItsOwnRow) {
         support::WriteFile("t.dsg", save(t.description));
         auto draw = [](const char* name, MemoryConsole& console) {
             SaveFile file(name);
-            Session session{.save = {.file = file}, .fileName = "t.dsg"};
+            Session session{.save = Savegame{.file = file}, .fileName = "t.dsg"};
             console.SetMode(DisplayMode::FullScreen);
             StartSession(session);
             DrawStatusScreen(console, session);

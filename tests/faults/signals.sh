@@ -71,7 +71,7 @@ resize_small_and_back() {
     tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 50 || fail "resize failed"
     wait_until "'$3' on row $1 redrawn after the resize" row_at "$1" "$2" "$3"
     expect "no size message left" not screen_has "needs a terminal"
-    expect "the help line on row 48 after the resize" row_is 48 "$HELP_ROW"
+    expect "the answer's help line on row 48 after the resize" row_is 48 "$ANSWER_HELP_ROW"
 }
 
 # Polls a condition on files or processes (no tmux: the pane may be gone).
@@ -89,7 +89,7 @@ wait_until "field menu's help line" row_is 48 "$HELP_ROW"
 [ "$case_name" = resize ] && resize_and_back "the menu's help line" "$HELP_ROW"
 send Space
 wait_until "the count prompt" row_at 4 21 "(0-16777215):"
-[ "$case_name" = resize ] && resize_and_back "the help line under the answer prompt" "$HELP_ROW"
+[ "$case_name" = resize ] && resize_and_back "the help line under the answer prompt" "$ANSWER_HELP_ROW"
 [ "$case_name" = resize ] && wait_until "the answer prompt kept" row_at 4 21 "(0-16777215):"
 type_text 150
 send Enter
@@ -103,7 +103,7 @@ case $case_name in
         wait_until "the marker on the shotgun row" row_at 9 0 ">>  Shotgun         : N"
         send Space
         wait_until "the yes/no prompt" row_at 9 21 "(Y/N):"
-        resize_and_back "the help line under the yes/no prompt" "$HELP_ROW"
+        resize_and_back "the help line under the yes/no prompt" "$ANSWER_HELP_ROW"
         wait_until "the yes/no prompt kept" row_at 9 0 ">>  Shotgun         :(Y/N):"
         type_text ye
         wait_until "'ye' typed at the yes/no prompt" row_at 9 21 "(Y/N):ye"
@@ -119,7 +119,7 @@ case $case_name in
         wait_until "the marker on the skill row" row_at 44 0 ">>  Skill           : 2"
         send Space
         wait_until "the skill prompt" row_at 44 21 "(0-4):"
-        resize_and_back "the help line under the skill prompt" "$HELP_ROW"
+        resize_and_back "the help line under the skill prompt" "$ANSWER_HELP_ROW"
         wait_until "the skill prompt kept" row_at 44 0 ">>  Skill           :(0-4):"
         type_text 0
         wait_until "'0' typed at the skill prompt" row_at 44 21 "(0-4):0"

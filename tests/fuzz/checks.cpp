@@ -102,11 +102,16 @@ Answer ExpectedAnswer(const PromptKind& kind, const std::string& answer) {
     if (digits.empty() || digits.find_first_not_of(allowed) != std::string::npos) {
         return Answer::NotUnderstood();
     }
-    if (negative) return Answer::Of(0);
     digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    if (negative) {
+        return kind.refuseOutside && digits != "0" ? Answer::OutOfRange() : Answer::Of(0);
+    }
     // Fifteen digits in either base already exceed every maximum.
-    if (digits.size() > 14) return Answer::Of(kind.maximum);
+    if (digits.size() > 14) {
+        return kind.refuseOutside ? Answer::OutOfRange() : Answer::Of(kind.maximum);
+    }
     unsigned long long value = std::stoull(digits, nullptr, base);
+    if (kind.refuseOutside && value > kind.maximum) return Answer::OutOfRange();
     return Answer::Of(
         static_cast<std::uint32_t>(std::min<unsigned long long>(value, kind.maximum)));
 }
@@ -173,7 +178,7 @@ Problem CheckWrite(const Layout& layout, const Anchors& anchors,
             for (const Field& field : fields) {
                 if (field.scope != Scope::Player && field.id != FieldId::Skill) continue;
                 const int bytes =
-                    field.width == 3 && field.kind != FieldKind::Bits ? 4 : field.width;
+                    field.width == 3 && field.kind != FieldKind::Bits ? 4 : int{field.width};
                 for (int slot = 0; slot < (field.scope == Scope::Player ? MaxPlayers : 1); ++slot) {
                     std::int64_t start = PositionOf(field, layout, anchors, slot);
                     if (at >= start && at < start + bytes) return true;
@@ -332,8 +337,9 @@ void Detect(MemoryFile& file) {
             auto body = BodyAddress(game, PlayerAt(game, p));
             if (!body) continue;
             const BodyRule& r = *game.layout->body;
-            for (int offset : {r.health, r.x, r.y, r.z, r.angle, r.momentum, r.momentum + 4,
-                               r.momentum + 8, r.floorz, r.ceilingz}) {
+            for (int offset :
+                 std::initializer_list<int>{r.health, r.x, r.y, r.z, r.angle, r.momentum,
+                                            r.momentum + 4, r.momentum + 8, r.floorz, r.ceilingz}) {
                 file.bodyFields.push_back(*body + offset);
             }
         }
@@ -357,7 +363,7 @@ std::optional<std::string> CheckAnswer(Input data) {
         PushKeys(console, rest);
         console.PushKey({key::Enter, 0});
         try {
-            answer = console.ReadAnswer();
+            answer = console.ReadAnswer().value_or("");
         } catch (const ProgramEnd&) {
             return std::nullopt;  // Ctrl-C among the keys
         }
@@ -403,7 +409,7 @@ std::optional<std::string> CheckScreen(Input data) {
     file.bytes.resize(std::max<std::size_t>(file.bytes.size(), 1254));
     MemoryConsole console;
     SaveFile save(SavePath, MemoryOps);
-    Session session{.save = {.file = save}, .fileName = SavePath};
+    Session session{.save = Savegame{.file = save}, .fileName = SavePath};
     console.SetMode(DisplayMode::FullScreen);
     StartSession(session);
     DrawStatusScreen(console, session);

@@ -251,7 +251,7 @@ const Broken BrokenSaves[] = {
      [](Image& i) { PutLE(i, 364, 4, 3); }, 41836, "health-apart", W,
      "player 2's health is 3 in the record (at 364) but -4 in the body (at 41836)"},
     {"armour without a type", "crispy-map01-cheats.dsg", [](Image& i) { i[92] = 0; }, 92,
-     "armour-type", W, "player 1 has 200 armour points (at 88) but no armour type (0 at 92)"},
+     "armor-type", W, "player 1 has 200 armor points (at 88) but no armor type (0 at 92)"},
     {"ammunition above its maximum", "woof-map01-cheats.dsg",
      [](Image& i) { PutLE(i, 344, 4, 101); }, 344, "ammo-above-max", W,
      "player 1's shells are 101 (at 344), above their maximum 100 (at 360)"},

@@ -143,7 +143,7 @@ TEST(AmmunitionMaximum, RaisedNeverLowered) {
         std::string path = Copy(dir, c.fixture, "save.dsg");
         ASSERT_EQ(Script({"--set", c.edit, path}).status, 0);
         SaveFile file(path, PosixFileOps(), OpenMode::ReadOnly);
-        Session session{.save = {.file = file}, .fileName = path};
+        Session session{.save = Savegame{.file = file}, .fileName = path};
         StartSession(session);
         auto address = AddressOf(session.save, c.maximum, session.current);
         ASSERT_TRUE(address);
@@ -198,7 +198,7 @@ const DiffCase DiffCases[] = {
       "Red Card Key: N -> Y", "Blue Skull Key: N -> Y", "Yellow Skull Key: N -> Y",
       "Red Skull Key: N -> Y", "Computer Map: N -> Y", "Light Amp Visor: N -> Y",
       "Radiation Suit: N -> Y", "God Mode: N -> Y",
-      "Position: x -192, y -160, z 0, angle 0 -> x -192.0027, y -160.5907, z 0, angle 0"}},
+      "Position: x -192, y -160, z 0, angle 0 -> x -192.00275, y -160.59074, z 0, angle 0"}},
 };
 // clang-format on
 

@@ -51,13 +51,13 @@ Image ClassicSave() {
     PutBytes(image, 40, {2, 1, 3, 1, 0, 1, 0});  // skill, episode, map, presence
     // Player offsets count from the file's start for player 1.
     const std::size_t p1 = 0, p3 = 2 * 276;
-    PutBytes(image, p1 + 82, {100, 0, 0, 0});     // health
-    PutBytes(image, p1 + 86, {10});               // armour
-    PutBytes(image, p1 + 90, {1});                // armour type
-    PutBytes(image, p1 + 174, {1});               // pistol
-    PutBytes(image, p1 + 202, {50});              // bullets
-    PutBytes(image, p1 + 218, {200});             // bullets maximum
-    PutBytes(image, p1 + 242, {0x0A});            // god mode and a bit no row shows
+    PutBytes(image, p1 + 82, {100, 0, 0, 0});  // health
+    PutBytes(image, p1 + 86, {10});            // armour
+    PutBytes(image, p1 + 90, {1});             // armour type
+    PutBytes(image, p1 + 174, {1});            // pistol
+    PutBytes(image, p1 + 202, {50});           // bullets
+    PutBytes(image, p1 + 218, {200});          // bullets maximum
+    PutBytes(image, p1 + 242, {0x0A});         // god mode and a bit no row shows
     PutBytes(image, p3 + 82, {77});
     PutBytes(image, p3 + 178, {1});  // shotgun
     return image;
@@ -210,7 +210,7 @@ TEST(ScriptPrint, ValuesAreTheStatusScreens) {
         ASSERT_EQ(run.status, 0) << run.err;
         MemoryConsole console;
         SaveFile file(path);
-        Session session{.save = {.file = file}, .fileName = path};
+        Session session{.save = Savegame{.file = file}, .fileName = path};
         StartSession(session);
         DrawStatusScreen(console, session);
         int rowsCompared = 0;
@@ -240,7 +240,7 @@ const EditorAnswers AnswersByEditor[] = {
     {Editor::FlagByte, {"y", "NO"}},
     {Editor::TimedPower, {"Yes", "n"}},
     {Editor::CheatBit, {"y", "n"}},
-    {Editor::Skill, {"7", "1", "max"}},
+    {Editor::Skill, {"3", "1", "max"}},
 };
 
 // For each save, the player --player names and the P presses that reach it.
@@ -315,6 +315,22 @@ TEST(ScriptMax, WritesWhatMDoesAndPrintsEachChange) {
     }
 }
 
+// One spelling, the row's, in every output; the other is understood.
+TEST(ScriptSet, ArmourIsArmor) {
+    TempDir dir;
+    std::string path = dir.File("doom.dsg");
+    fs::copy_file(FixturePath("doom1-e1m1.dsg"), path);
+    Outcome run = Script({"--set", "armour=50", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Armor: 0 -> 50\n");
+    Outcome again = Script({"--set", "ARMOR=60", path});
+    EXPECT_EQ(again.out, "Armor: 50 -> 60\n");
+    for (const char* option : {"--print", "--json"}) {
+        Outcome shown = Script({option, path});
+        EXPECT_EQ(shown.out.find("rmour"), std::string::npos) << shown.out;
+    }
+}
+
 TEST(ScriptSet, SeveralEditsInOrderEachReportedOnce) {
     TempDir dir;
     std::string path = dir.File("classic.dsg");
@@ -371,6 +387,11 @@ const Failure Failures[] = {
      1,
      "--set pistol=maybe: answer not understood (Y, yes, N or no)"},
     {"skill not understood", {"--set", "skill=$", "SAVE"}, 1, "(a number 0-4, or MAX)"},
+    // Not brought down to 4: a skill outside the game's is refused.
+    {"skill out of range",
+     {"--set", "health=5", "--set", "skill=5", "SAVE"},
+     1,
+     "--set skill=5: Skill is 0 to 4; nothing written"},
     {"absent player, edit",
      {"--player", "2", "--max", "SAVE"},
      1,

@@ -40,6 +40,8 @@ TITLE="TALVIRON v1.2d-Quarnwell"
 HYPHENS="-----------------------------------------"   # 41
 PROMPT_ROW="           <C>hange values, <M>ax Values, Next <P>layer, <Q>uit:"
 HELP_ROW="  Use <CursorUp>/<CursorDn> to move, Press <Space> to select, <ESC> to finish."
+# The same row while an answer is typed.
+ANSWER_HELP_ROW="  Type the answer, <Enter> to set it, <ESC> to leave the value as it is."
 FAREWELL="Thanks for using TALVIRON!"
 
 # Results.

@@ -32,6 +32,7 @@ TEST_P(AnswerRules, Read) {
 
 const Answer Empty = Answer::Empty();
 const Answer Bad = Answer::NotUnderstood();
+const Answer Out = Answer::OutOfRange();
 Answer V(std::uint32_t v) {
     return Answer::Of(v);
 }
@@ -73,10 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Skill, AnswerRules,
     ::testing::Values(AnswerRule{&SkillPrompt, "3", V(3)}, AnswerRule{&SkillPrompt, "4", V(4)},
-                      AnswerRule{&SkillPrompt, "7", V(4)},
-                      // 257 is 1 modulo 256: the clamp must come before any byte conversion.
-                      AnswerRule{&SkillPrompt, "257", V(4)}, AnswerRule{&SkillPrompt, "MAX", V(4)},
-                      AnswerRule{&SkillPrompt, "-1", V(0)}, AnswerRule{&SkillPrompt, "$3", V(3)}));
+                      // A skill outside 0-4 is refused, never brought into it;
+                      // 257 is 1 modulo 256: no byte conversion first.
+                      AnswerRule{&SkillPrompt, "5", Out}, AnswerRule{&SkillPrompt, "7", Out},
+                      AnswerRule{&SkillPrompt, "257", Out}, AnswerRule{&SkillPrompt, "MAX", V(4)},
+                      AnswerRule{&SkillPrompt, "-1", Out}, AnswerRule{&SkillPrompt, "-0", V(0)},
+                      AnswerRule{&SkillPrompt, std::string(40, '9'), Out},
+                      AnswerRule{&SkillPrompt, "$3", V(3)}));
 
 }  // namespace
 }  // namespace talviron

@@ -49,7 +49,7 @@ class Doom19 : public ::testing::Test {
         support::WriteFile(path_, bytes);
         file_ = std::make_unique<SaveFile>(path_.string());
         state_ = std::make_unique<Session>(
-            Session{.save = {.file = *file_}, .fileName = path_.string()});
+            Session{.save = Savegame{.file = *file_}, .fileName = path_.string()});
         console_.SetMode(DisplayMode::FullScreen);
         StartSession(*state_);
         return *state_;

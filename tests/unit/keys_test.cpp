@@ -37,7 +37,9 @@ struct Prompted {
     bool quit = false;  // what the last command returned
 
     explicit Prompted(const Image& image)
-        : path(Write(dir, image)), file(path), session{.save = {.file = file}, .fileName = path} {
+        : path(Write(dir, image)),
+          file(path),
+          session{.save = Savegame{.file = file}, .fileName = path} {
         StartSession(session);
     }
     static std::string Write(const TempDir& dir, const Image& image) {
@@ -215,11 +217,56 @@ TEST(FieldMenu, MarkerReturnsToTheEditedRow) {
 
 TEST(FieldMenu, OtherKeysDoNothing) {
     Prompted p(OnePlayerSave());
-    p.Command("C{Down}aZqQmp\n{Enter}{Left}{Right}{Home}{End}{PgDn}{F1}{Alt-X}");
+    p.Command("C{Down}aZqQmp\n{Enter}{Left}{Right}{Ins}{F1}{Alt-X}");
     EXPECT_EQ(MarkerRows(p.console), std::vector<int>{5});
     EXPECT_EQ(p.console.TextAt(20, 5, 2), ": ") << "no prompt was put on the row";
     EXPECT_EQ(ReadFile(p.path), OnePlayerSave());
     EXPECT_EQ(CurrentPlayer(p.session), 0);
+}
+
+// Home and End: the first and last row; PgDn and PgUp: the first row of
+// the next section, of this one, then of the one before.
+TEST(FieldMenu, HomeEndAndPagesJump) {
+    struct Case {
+        const char* keys;
+        int row;
+    };
+    const Case cases[] = {
+        {"{End}", 44},
+        {"{End}{Home}", 4},
+        {"{PgDn}", 8},
+        {"{PgDn}{PgDn}", 17},
+        {"{Down}{Down}{Down}{PgDn}", 17},
+        {"{End}{PgDn}", 44},
+        {"{PgDn}{PgDn}{Down}{PgUp}", 17},
+        {"{PgDn}{PgDn}{PgUp}", 8},
+        {"{PgUp}", 4},
+        {"{End}{PgUp}", 39},
+        {"{End}{PgUp}{PgUp}", 31},
+    };
+    for (const Case& c : cases) {
+        Prompted p(OnePlayerSave());
+        p.Command(std::string("C") + c.keys);
+        EXPECT_EQ(MarkerRows(p.console), std::vector<int>{c.row}) << c.keys;
+        EXPECT_EQ(ReadFile(p.path), OnePlayerSave()) << c.keys;
+    }
+}
+
+// Escape while typing leaves the prompt with nothing written, as Escape
+// leaves the menu; the help line says so while the answer is typed.
+TEST(FieldMenu, EscapeAtThePromptLeavesTheValue) {
+    Prompted p(OnePlayerSave());
+    p.Command("C 15");
+    EXPECT_NE(p.console.RowText(48).find("<ESC> to leave the value as it is"), std::string::npos)
+        << p.console.RowText(48);
+    p.Command("C 150{Esc}");
+    EXPECT_EQ(ReadFile(p.path), OnePlayerSave());
+    EXPECT_EQ(MarkerRows(p.console), std::vector<int>{4});
+    EXPECT_TRUE(HelpLineShown(p.console));
+    EXPECT_EQ(p.console.Bells(), 0);
+    // Escape again leaves the menu.
+    p.Command("C {Esc}{Esc}");
+    EXPECT_EQ(ReadFile(p.path), OnePlayerSave());
 }
 
 TEST(FieldMenu, EnterAloneWritesNothingAndRedraws) {
@@ -346,7 +393,8 @@ std::vector<EditCase> EditCases() {
                       {{242, {0x04, 0x00, 0x00}}}},
                      {"cheat not understood", {}, EditKeys(41, "maybe"), {}, 1},
                      {"skill", {}, EditKeys(44, "3"), {{40, {3}}}},
-                     {"skill clamped", {}, EditKeys(44, "257"), {{40, {4}}}},
+                     // A skill above 4 is no skill: refused, not brought down to 4.
+                     {"skill out of range", {}, EditKeys(44, "257"), {}, 1},
                      {"skill while player 2 is shown", {}, "P" + EditKeys(44, "1"), {{40, {1}}}},
                      {"skill not understood", {}, EditKeys(44, "MAXX"), {}, 1},
                  });

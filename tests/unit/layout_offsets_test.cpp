@@ -173,7 +173,7 @@ class LayoutOffsets : public ::testing::TestWithParam<LayoutCase> {
         std::string path = dir_.File("save.dsg");
         support::WriteFile(path, image);
         SaveFile file(path);
-        Session session{.save = {.file = file}, .fileName = path};
+        Session session{.save = Savegame{.file = file}, .fileName = path};
         StartSession(session);
         EXPECT_EQ(session.save.layout, GetParam().layout);
         EXPECT_FALSE(session.save.readOnly) << *session.save.readOnly;
@@ -237,7 +237,7 @@ TEST_P(LayoutOffsets, EachRowWritesItsOwnBytes) {
             std::string path = dir_.File("edit.dsg");
             support::WriteFile(path, base);
             SaveFile file(path);
-            Session session{.save = {.file = file}, .fileName = path};
+            Session session{.save = Savegame{.file = file}, .fileName = path};
             StartSession(session);
             ApplyAnswer(session, row, answer);
 

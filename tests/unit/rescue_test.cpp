@@ -167,6 +167,35 @@ TEST(BodyAnswers, MapUnitsAndDegrees) {
     }
 }
 
+// Every position printed reads back as the same value: as many decimals as
+// that takes, never rounded out of the range an answer may have.
+TEST(BodyAnswers, PrintedPositionsReadBackExactly) {
+    const std::pair<std::int32_t, const char*> shown[] = {
+        {0x7fffffff, "32767.99998"},
+        {std::numeric_limits<std::int32_t>::min(), "-32768"},
+        {-192 * 65536, "-192"},
+        {40 * 65536 + 32768, "40.5"},
+        {1, "0.00002"},
+        {-1, "-0.00002"},
+    };
+    for (const auto& [fixed, text] : shown) {
+        EXPECT_EQ(MapUnitsText(fixed), text);
+        EXPECT_EQ(ParseMapUnits(text), fixed) << text;
+    }
+    EXPECT_EQ(ParseMapUnits("32767.99999"), std::nullopt) << "above 32768 less 1/65536";
+    for (std::int64_t v = std::numeric_limits<std::int32_t>::min();
+         v <= std::numeric_limits<std::int32_t>::max(); v += 65537 * 7 + 13) {
+        auto fixed = static_cast<std::int32_t>(v);
+        EXPECT_EQ(ParseMapUnits(MapUnitsText(fixed)), fixed) << MapUnitsText(fixed);
+    }
+    for (std::uint64_t a = 0; a <= 0xffffffffu; a += 0x10001u * 977 + 1) {
+        auto angle = static_cast<std::uint32_t>(a);
+        EXPECT_EQ(ParseDegrees(DegreesText(angle)), angle) << DegreesText(angle);
+    }
+    EXPECT_EQ(ParseDegrees(DegreesText(0xffffffffu)), 0xffffffffu) << DegreesText(0xffffffffu);
+    EXPECT_EQ(DegreesText(0x40000000u), "90");
+}
+
 bool InCi() {
     const char* ci = std::getenv("CI");
     return ci != nullptr && std::string_view(ci) == "true";
@@ -289,6 +318,23 @@ TEST(Rescue, MovedAndTakenBackIsTheFreshSaveAgain) {
     }
 }
 
+// The largest x there is, written, printed by --json and fed back: the
+// same bytes, where a rounded 32768 would be refused.
+TEST(Rescue, TheLargestPositionPrintedIsFedBack) {
+    support::TempDir dir;
+    std::string copy = dir.File("woof.dsg");
+    std::filesystem::copy_file(Fixture("woof-map01.dsg"), copy);
+    ASSERT_EQ(Script({"--set", "x=32767.99998", "--set", "y=-32768", copy}).status, 0);
+    Outcome json = Script({"--json", copy});
+    ASSERT_NE(json.out.find("\"x\": 32767.99998,"), std::string::npos) << json.out;
+    ASSERT_NE(json.out.find("\"y\": -32768,"), std::string::npos) << json.out;
+    const auto written = support::ReadFile(copy);
+    Outcome again = Script({"--set", "x=32767.99998", copy});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("x 32767.99998, y -32768"), std::string::npos) << again.out;
+    EXPECT_EQ(support::ReadFile(copy), written);
+}
+
 // A save made after a floor moved: Freedoom 2 MAP07, whose start is in a
 // pit (sector 55, floor -128 in the WAD) that the switch in front raises to
 // 0; the save was made after it rose.  The rescue puts the body on the
@@ -363,6 +409,7 @@ TEST(Rescue, RefusalsWriteNothing) {
     };
     const Case cases[] = {
         {{"--set", "health=50", "--set", "x=32768", save}, "map units"},
+        {{"--set", "x=32767.99999", save}, "-32768 to 32767.99998"},
         {{"--set", "angle=400", save}, "degrees"},
         {{"--set", "position=here", save}, "start"},
         {{"--wad", notWad, "--set", "health=50", "--set", "position=start", save}, "not a WAD"},
@@ -393,12 +440,12 @@ TEST(StatusScreen, ShowsWhereTheBodyStands) {
     };
     const Case cases[] = {
         {"chocolate-map20.dsg", {"X: 64", "Y: -416", "Z: -16", "Angle: 90"}},
-        {"crispy-map01-cheats.dsg", {"X: -192.0027", "Y: -160.5907", "Z: 0", "Angle: 0"}},
-        {"dsda2-map01-cheats.dsg", {"X: -192", "Y: -160", "Z: 0", "Angle: 358.2422"}},
+        {"crispy-map01-cheats.dsg", {"X: -192.00275", "Y: -160.59074", "Z: 0", "Angle: 0"}},
+        {"dsda2-map01-cheats.dsg", {"X: -192", "Y: -160", "Z: 0", "Angle: 358.2421875"}},
     };
     for (const Case& c : cases) {
         SaveFile file(Fixture(c.fixture), PosixFileOps(), OpenMode::ReadOnly);
-        Session session{.save = {.file = file}, .fileName = c.fixture};
+        Session session{.save = Savegame{.file = file}, .fileName = c.fixture};
         StartSession(session);
         MemoryConsole console;
         DrawStatusScreen(console, session);
@@ -475,7 +522,7 @@ TEST(RescuePrompt, AsksThenMovesTheBodyToItsStart) {
     };
     for (Case c : {Case{'n', false}, Case{'Y', true}}) {
         SaveFile file(path);
-        Session session{.save = {.file = file}, .fileName = path};
+        Session session{.save = Savegame{.file = file}, .fileName = path};
         StartSession(session);
         MemoryConsole console;
         console.PushKey({'r', 0});

@@ -98,8 +98,8 @@ TEST(Console, EmptyTextPlacesTheCursorAndColourForWhatFollows) {
 struct AnswerCase {
     const char* name;
     const char* keys;
-    std::string answer;
-    std::string echo;  // row 10 from column 0, 8 cells
+    std::optional<std::string> answer;  // null: Escape left the prompt
+    std::string echo;                   // row 10 from column 0, 8 cells
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* out) {
@@ -115,10 +115,11 @@ TEST_P(ReadAnswerTest, KeepsAndEchoesWhatWasTyped) {
     console.Type(c.keys);
     EXPECT_EQ(console.ReadAnswer(), c.answer);
     EXPECT_EQ(console.TextAt(0, 10, 8), c.echo);
-    // Enter moves to column 0 of the next row.
+    // Enter moves to column 0 of the next row; Escape leaves the cursor
+    // where the prompt began, and the keys after it unread.
     EXPECT_EQ(console.Screen().CursorColumn(), 0);
-    EXPECT_EQ(console.Screen().CursorRow(), 11);
-    EXPECT_EQ(console.KeysLeft(), 0u);
+    EXPECT_EQ(console.Screen().CursorRow(), c.answer ? 11 : 10);
+    EXPECT_EQ(console.KeysLeft(), c.answer ? 0u : 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnswerCase{"plain", "12\n", "12", "12      "},
                       AnswerCase{"backspace removes the last", "123{Bs}\n", "12", "12      "},
                       AnswerCase{"backspace on nothing", "{Bs}{Bs}5\n", "5", "5       "},
-                      AnswerCase{"escape clears", "12{Esc}7\n", "7", "7       "},
+                      AnswerCase{"escape leaves the prompt", "12{Esc}7\n", std::nullopt,
+                                 "        "},
                       AnswerCase{"extended keys ignored", "1{Up}{Left}{F1}{Del}{Nul}{Alt-X}2\n",
                                  "12", "12      "},
                       AnswerCase{"blanks kept", " y \n", " y ", " y      "},
@@ -144,7 +146,7 @@ TEST(Console, ReadAnswerKeepsTheFirst126Characters) {
     std::string typed;
     for (int i = 0; i < 130; ++i) typed.push_back(static_cast<char>('0' + i % 10));
     console.Type(typed + "\n");
-    std::string answer = console.ReadAnswer();
+    std::string answer = console.ReadAnswer().value_or("");
     EXPECT_EQ(answer, typed.substr(0, 126));
     EXPECT_EQ(console.RowText(0), typed.substr(0, 80));
     EXPECT_EQ(console.TextAt(0, 1, 47), typed.substr(80, 46) + " ");

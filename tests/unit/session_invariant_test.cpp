@@ -114,7 +114,8 @@ TEST(Session, ManyEditsChangeNothingElse) {
     s.NextPlayer();
     s.Edit(34, "y", {{102, full}});
     s.Edit(5, "$10", {{86, {0x10, 0, 0}}});
-    s.HeaderEdit(44, "-1", {40, {0}});
+    s.NoEdit(EditKeys(44, "-1"));
+    s.HeaderEdit(44, "0", {40, {0}});
 
     MemoryConsole console;
     console.Type(s.Keys() + "q");

@@ -45,7 +45,7 @@ struct Drawn {
     explicit Drawn(const std::vector<Bytes>& set, bool unreadable = false)
         : file(Save(dir, fault, set, unreadable),
                unreadable ? support::FaultContext::Ops() : PosixFileOps()),
-          session{.save = {.file = file}, .fileName = "doomsav0.dsg"} {
+          session{.save = Savegame{.file = file}, .fileName = "doomsav0.dsg"} {
         // As the program does: a redraw re-detects a session never started.
         StartSession(session);
     }

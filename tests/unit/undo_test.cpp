@@ -35,7 +35,7 @@ struct Prompted {
     Prompted() {
         support::WriteFile(path, original);
         file.emplace(path);
-        session.emplace(Session{.save = {.file = *file}, .fileName = path});
+        session.emplace(Session{.save = Savegame{.file = *file}, .fileName = path});
         StartSession(*session);
     }
     void Command(const std::string& keys) {
