@@ -6,7 +6,9 @@
 # the header changed, bytes appended (and, for Woof!, the file cut after
 # its end marker); each copy is loaded in its engine. --check (with the
 # map's WAD) must say "error" exactly where the engine refuses the file or
-# crashes, and no error where the engine loads it. Prints the table.
+# crashes, and no error where the engine loads it; a weapon out of range is
+# an error wherever the engine runs on (it reads past its weapon table).
+# Prints the table.
 #
 # Usage: check-broken-test.sh PATH-OF-TALVIRON
 # Exit status: 0 pass, 1 fail, 77 skip (an engine, Xvfb, xdotool or the
@@ -60,6 +62,10 @@ open(out, 'wb').write(d)
 PY
 }
 
+# After the load: two seconds of play, a shot among them, so that what
+# the loaded game reads on its first tics and on firing is read.
+play() { sleep 0.8 && _game_fire && sleep 0.4; }
+
 printf '%-10s %-17s %-28s %s\n' engine copy "--check" "engine"
 row() { printf '%-10s %-17s %-28s %s\n' "$@"; }
 
@@ -85,20 +91,31 @@ for engine in chocolate crispy woof dsda; do
                 "${header[$engine]}"
         fi
         out=$("$talviron" --check --wad "$GAME_IWAD2" "$copy"); crc=$?
-        said=$(grep -m1 -o -e ': error: .*' -e ': warning: .*' <<<"$out" | cut -c3- | cut -c1-26)
+        said=$(grep -m1 -o ': error: .*' <<<"$out" || grep -m1 -o ': warning: .*' <<<"$out")
+        said=$(cut -c3-28 <<<"$said")
         [ -n "$said" ] || said=ok
         # Status 1 is the tools' (a start-up timeout on a busy machine): once more.
         for _ in 1 2; do
             erc=0
-            game_resave "$GAME_IWAD2" "$copy" "$WORK/resaved-$engine-$how.dsg" "AGAIN" "${args[@]}" \
+            GAME_AFTER_LOAD=play game_resave "$GAME_IWAD2" "$copy" "$WORK/resaved-$engine-$how.dsg" "AGAIN" "${args[@]}" \
                 2>"$WORK/err" || erc=$?
             [ $erc = 1 ] || break
         done
         case $erc in
             0) loaded=loads ;;
-            2) loaded="refuses or crashes: $(grep -v '^game:' "$WORK/err" | grep -m1 . | cut -c1-40)" ;;
+            2) loaded="refuses or crashes: $(grep -v '^game:' "$WORK/err" | grep . | tail -n1 | cut -c1-44)" ;;
             3) loaded="ignores it (no game to save)" ;;
             *) loaded="not run (tools)"; fail "$engine $how: the engine could not be run" ;;
+        esac
+        case $how in
+            # An index the game reads its weapon table with: past the table
+            # the game reads other memory, a broken game even where the
+            # engine happens to run on. An error whatever the engine does.
+            ready-weapon | pending-weapon)
+                [ $erc = 0 ] && loaded="$loaded (a broken game: past the weapon table)"
+                row "$engine" "$how" "$said" "$loaded"
+                [ $crc = 1 ] || fail "$engine $how: --check says no error: $out"
+                continue ;;
         esac
         row "$engine" "$how" "$said" "$loaded"
         if [ $erc = 0 ] && [ $crc != 0 ]; then
