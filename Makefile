@@ -16,13 +16,22 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The Debian packages of tools/debian-packages.txt that a target needs are
+# installed first when missing (apt-get as root or through sudo; without
+# either, the apt-get line to run is printed and make stops).
+PACKAGES := tools/debian-packages --install
+
 # Opens the editor on a scratch copy of the bundled sample, which stays as it is.
-demo: build
+demo:
+	@$(PACKAGES) build
+	@$(MAKE) --no-print-directory build
 	@mkdir -p $(BUILD)/demo
 	cp samples/doom1-e1m1.dsg $(BUILD)/demo/doomsav0.dsg
 	$(BUILD)/talviron $(BUILD)/demo/doomsav0.dsg
 
-test: build
+test:
+	@$(PACKAGES) build test
+	@$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -4,7 +4,8 @@
 # The field lists follow the status screen's rows; a unit test compares them
 # with the program's own (tests/unit/completion_lists_test.cpp).
 
-_talviron_options="--help -h --version --print --json --set --max --player --dry-run --diff --check --strict --list --wad --"
+_talviron_options="--help -h --version --print --json --set --max --player --dry-run --diff --check --strict --list --wad
+    --copy-player --position --cheats --from-player --"
 _talviron_yes_no_fields="pistol shotgun machine-gun rocket-launcher plasma-gun bfg-9000 chainsaw
     super-shotgun blue-card-key yellow-card-key red-card-key blue-skull-key yellow-skull-key
     red-skull-key computer-map invulnerability light-amp-visor partial-inviso radiation-suit
@@ -43,7 +44,7 @@ _talviron() {
 
     local value="" option=""
     case $arg in
-        --set=* | --player=*) option=${arg%%=*}; value=${arg#*=} ;;
+        --set=* | --player=* | --from-player=*) option=${arg%%=*}; value=${arg#*=} ;;
         *) option=$prev; value=$arg ;;
     esac
     local head=${arg%"$value"}   # "--set=" when given joined, else ""
@@ -70,7 +71,13 @@ _talviron() {
             COMPREPLY=("${candidates[@]}")
             return 0
             ;;
-        --player)
+        --copy-player)
+            compopt -o filenames 2>/dev/null
+            mapfile -t candidates < <(compgen -d -- "$cur"; compgen -f -X '!*.[dD][sS][gG]' -- "$cur")
+            COMPREPLY=("${candidates[@]}")
+            return 0
+            ;;
+        --player | --from-player)
             local n
             for n in 1 2 3 4; do [[ $n == "$value"* ]] && candidates+=("$head$n"); done
             ;;

@@ -26,7 +26,8 @@ bool IsBodyField(const std::string& field) {
     return name == "x" || name == "y" || name == "z" || name == "angle" || name == "position";
 }
 
-std::optional<BodyMove> PlanBodyMove(Session& session, const Request& request, std::ostream& err) {
+std::optional<BodyMove> PlanBodyMove(Session& session, const Request& request, std::ostream& err,
+                                     std::string& startUsed) {
     std::optional<BodyMove> move;
     for (const EditStep& step : request.steps) {
         if (step.max || !IsBodyField(step.field)) continue;
@@ -42,9 +43,11 @@ std::optional<BodyMove> PlanBodyMove(Session& session, const Request& request, s
             }
             WadChoice wads = ChooseWads(session.save, session.fileName, request.wads);
             if (wads.paths.empty()) throw ScriptError{"--set " + step.argument + ": " + wads.error};
-            StartFound start = FindStart(session.save, session.current, wads.paths);
+            Game game = KnowGame(session.save, session.fileName, request.wads).game;
+            StartFound start = FindStart(session.save, session.current, wads.paths, game);
             if (!start.move) throw ScriptError{"--set " + step.argument + ": " + start.error};
             if (!start.note.empty()) err << "talviron: " << start.map << ": " << start.note << '\n';
+            startUsed = "the start of " + start.map + " in " + start.wad + " (" + wads.from + ")";
             move = *start.move;
         } else if (name == "angle") {
             move->angle = ParseDegrees(step.answer);

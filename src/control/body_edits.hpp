@@ -21,8 +21,10 @@ bool IsBodyField(const std::string& field);
 
 // The body steps of request, in order (a later one wins), for the current
 // player; null when there are none. Throws ScriptError on an answer out of
-// range or a start that cannot be found.
-std::optional<BodyMove> PlanBodyMove(Session& session, const Request& request, std::ostream& err);
+// range or a start that cannot be found. For position=start, startUsed
+// says which map of which WAD the start came from.
+std::optional<BodyMove> PlanBodyMove(Session& session, const Request& request, std::ostream& err,
+                                     std::string& startUsed);
 
 // "x -192, y -160, z 0, angle 90", or "?" when the body is not found.
 std::string PositionText(Session& session);

@@ -123,7 +123,7 @@ Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::si
 bool IsScriptingMode(Request::Mode mode) {
     return mode == Request::Mode::Print || mode == Request::Mode::Json ||
            mode == Request::Mode::Edit || mode == Request::Mode::Check ||
-           mode == Request::Mode::List;
+           mode == Request::Mode::List || mode == Request::Mode::CopyPlayer;
 }
 
 Request ParseRequest(const std::vector<std::string>& arguments) {

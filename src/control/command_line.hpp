@@ -29,6 +29,7 @@ struct Request {
         Check,       // --check: each file walked as the game loads it
         List,        // --list: the saves in folders
         Diff,        // --diff A B
+        CopyPlayer,  // --copy-player FROM TO
     };
     Mode mode = Mode::Usage;
     std::string fileName{};  // as typed
@@ -41,6 +42,11 @@ struct Request {
     bool strict = false;                  // --check --strict: warnings fail too
     std::string otherFileName{};          // --diff's second save
     std::vector<std::string> wads{};      // --wad, in order: the IWAD, then PWADs
+    // --copy-player FROM: the save the player comes from (fileName is TO).
+    std::string copyFrom{};
+    std::optional<std::string> fromPlayer{};  // --from-player as given
+    bool position = false;                    // --position: the body's place too
+    bool cheats = false;                      // --cheats: the cheat switches too
 };
 
 struct UsageError {

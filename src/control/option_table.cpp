@@ -36,6 +36,18 @@ void SetPlayer(Request& request, const std::string& player) {
     request.player = player;
 }
 
+void SetFromPlayer(Request& request, const std::string& player) {
+    if (!IsPlayerNumber(player)) {
+        throw UsageError{"--from-player needs a player number, not \"" + player + "\""};
+    }
+    request.fromPlayer = player;
+}
+
+void SetCopyFrom(Request& request, const std::string& from) {
+    if (from.empty()) throw UsageError{"--copy-player needs the FILE to copy from"};
+    request.copyFrom = from;
+}
+
 void AddWad(Request& request, const std::string& wad) {
     if (wad.empty()) throw UsageError{"--wad needs a WAD file"};
     request.wads.push_back(wad);
@@ -93,23 +105,43 @@ const std::array Rows = {
     OptionRow{.name = "--max", .mode = M::Edit, .goesWith = ModesOf({M::Edit}),
               .minFiles = 1, .maxFiles = 1,
               .help = "what M does (with --set: in the order given)", .apply = AddMax},
-    OptionRow{.name = "--player", .argument = "N", .goesWith = ModesOf({M::Print, M::Json, M::Edit}),
+    OptionRow{.name = "--player", .argument = "N",
+              .goesWith = ModesOf({M::Print, M::Json, M::Edit, M::CopyPlayer}),
               .help = "the player to show or edit (default: every one\n"
-                      "shown, the first one edited)",
+                      "shown, the first one edited); with --copy-player:\n"
+                      "the player of both saves",
               .apply = SetPlayer},
-    OptionRow{.name = "--dry-run", .goesWith = ModesOf({M::Edit}),
-              .help = "with --set/--max: print the changes, write nothing",
+    OptionRow{.name = "--dry-run", .goesWith = ModesOf({M::Edit, M::CopyPlayer}),
+              .help = "with --set/--max/--copy-player: print the changes,\n"
+                      "write nothing",
               .apply = [](Request& request, const std::string&) { request.dryRun = true; }},
     OptionRow{.name = "--wad", .argument = "FILE",
-              .goesWith = ModesOf({M::Print, M::Json, M::Edit, M::Check}),
+              .goesWith = ModesOf({M::Print, M::Json, M::Edit, M::FullScreen, M::Check}),
               .help = "the WADs the map is read from (IWAD first, then\n"
-                      "PWADs; repeatable; for --set position=start and\n"
-                      "--check); default: those the save names",
+                      "PWADs; repeatable; with the full screen and --check\n"
+                      "too); a bare name is looked for here, then where the\n"
+                      "save's own are; default: those the save names",
               .apply = AddWad},
     OptionRow{.name = "--diff", .mode = M::Diff, .goesWith = ModesOf({M::Diff}),
               .minFiles = 2, .maxFiles = 2, .files = "A B",
               .help = "the rows that differ, header first, then each\n"
                       "player: exit 0 none differ, 1 some do, 2 trouble"},
+    OptionRow{.name = "--copy-player", .argument = "FROM", .mode = M::CopyPlayer,
+              .goesWith = ModesOf({M::CopyPlayer}), .minFiles = 1, .maxFiles = 1, .files = "TO",
+              .help = "carry FROM's player into the save TO, any formats:\n"
+                      "health, armor, weapons, ammunition and maxima,\n"
+                      "keys, powers; nothing written when one does not fit",
+              .apply = SetCopyFrom},
+    OptionRow{.name = "--position", .goesWith = ModesOf({M::CopyPlayer}),
+              .help = "with --copy-player: the body's place too (one map)",
+              .apply = [](Request& request, const std::string&) { request.position = true; }},
+    OptionRow{.name = "--cheats", .goesWith = ModesOf({M::CopyPlayer}),
+              .help = "with --copy-player: the cheat switches too",
+              .apply = [](Request& request, const std::string&) { request.cheats = true; }},
+    OptionRow{.name = "--from-player", .argument = "N", .goesWith = ModesOf({M::CopyPlayer}),
+              .help = "with --copy-player: FROM's player (default: the\n"
+                      "one of --player, else FROM's first)",
+              .apply = SetFromPlayer},
 };
 // clang-format on
 

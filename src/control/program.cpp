@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ostream>
 #include <streambuf>
+#include <string>
 
 #include "control/command_line.hpp"
 #include "control/main_loop.hpp"
@@ -69,7 +70,8 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
             ShowHelp(console);
             return exit_status::Normal;
         case Request::Mode::Version:
-            console.WriteLine(ProgramTitle);
+            // The original program's title, then this package's version.
+            console.WriteLine(std::string(ProgramTitle) + " (talviron " TALVIRON_VERSION ")");
             return exit_status::Normal;
         case Request::Mode::Print:
         case Request::Mode::Json:
@@ -77,6 +79,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
         case Request::Mode::Check:
         case Request::Mode::List:
         case Request::Mode::Diff:
+        case Request::Mode::CopyPlayer:
             return RunScriptingOnStdio(request, *options.fileOps);
         case Request::Mode::FullScreen:
             break;
@@ -84,6 +87,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
 
     SaveFile file(request.fileName, *options.fileOps, OpenMode::ReadWriteElseReadOnly);
     Session session{.save = Savegame{.file = file}, .fileName = request.fileName};
+    session.wads = request.wads;
     if (file.CheckOpenable()) {
         console.WriteLine("File: " + EscapedName(session.fileName) + " not found.");
         return exit_status::CannotOpen;

@@ -87,7 +87,8 @@ int RunEdits(Session& session, const Request& request, int player, std::ostream&
     }
 
     // Checked, and the start found, before anything is written.
-    std::optional<BodyMove> move = PlanBodyMove(session, request, err);
+    std::string startUsed;
+    std::optional<BodyMove> move = PlanBodyMove(session, request, err, startUsed);
     const std::string positionBefore = move ? PositionText(session) : "";
 
     std::set<int> named;  // rows to report even when they keep their value
@@ -115,7 +116,11 @@ int RunEdits(Session& session, const Request& request, int player, std::ostream&
             out << LabelOf(rows[i]) << ": " << before[i] << " -> " << after[i] << '\n';
         }
     }
-    if (move) out << "Position: " << positionBefore << " -> " << PositionText(session) << '\n';
+    if (move) {
+        out << "Position: " << positionBefore << " -> " << PositionText(session);
+        if (!startUsed.empty()) out << ": " << EscapedName(startUsed);
+        out << '\n';
+    }
     if (session.notice) err << "talviron: " << EscapedName(*session.notice) << '\n';
     if (auto failure = file.TakeFailure()) {
         err << "talviron: " << EscapedName(*failure) << '\n';

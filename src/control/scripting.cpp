@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "control/check_command.hpp"
+#include "control/copy_player.hpp"
 #include "control/list_command.hpp"
 #include "control/program.hpp"
 #include "control/read_cache.hpp"
@@ -113,6 +114,7 @@ int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, con
         return exit_status::CannotOpen;
     }
     Session session{.save = Savegame{.file = file}, .fileName = request.fileName};
+    session.wads = request.wads;
     // The whole run is one command: another run's edits of the same fields
     // come wholly before or after this one's reads and writes, and one
     // descriptor serves all of the file's reads, so it is read once.
@@ -156,6 +158,8 @@ int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
             return RunList(request, out, err, fileOps);
         case Request::Mode::Diff:
             return RunDiff(request, out, err, fileOps);
+        case Request::Mode::CopyPlayer:
+            return RunCopyPlayer(request, out, err, fileOps);
         default:
             if (request.fileNames.size() > 1) return RunEachFile(request, out, err, fileOps);
             return RunOneFile(request, out, err, fileOps, false);

@@ -40,21 +40,23 @@ void ShowHelp(Console& console) {
         std::string usage = OptionUsage(row);
         if (!row.alias.empty()) usage = std::string(row.alias) + ", " + usage;
         std::string_view help = row.help;
-        bool firstLine = true;
-        while (firstLine || !help.empty()) {
+        // A usage too long to leave two blanks before the text has a line of its own.
+        if (usage.size() + 2 > UsageWidth) console.WriteLine("  " + usage);
+        bool firstLine = usage.size() + 2 <= UsageWidth;
+        bool anyLine = false;
+        while (!anyLine || !help.empty()) {
             std::size_t end = help.find('\n');
             std::string_view text = help.substr(0, end);
             help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
             std::string line = "  ";
             if (firstLine) {
-                line += usage;
-                line += usage.size() < UsageWidth ? std::string(UsageWidth - usage.size(), ' ')
-                                                  : std::string("  ");
+                line += usage + std::string(UsageWidth - usage.size(), ' ');
             } else {
                 line += std::string(UsageWidth, ' ');
             }
             console.WriteLine(line + std::string(text));
             firstLine = false;
+            anyLine = true;
         }
     }
     for (const char* line : {

@@ -52,7 +52,7 @@ void PrintValues(Session& session, const std::vector<int>& players, std::ostream
         << "Ver: " << AsGlyphs(UpToZero(VersionText(session))) << " (" << session.save.layout->name
         << ")\n"
         << "Game Desc: " << AsGlyphs(HeaderText(session, FieldId::Description)) << '\n'
-        << "Map: " << NumberText(ReadNumberField(session, FieldId::Map)) << '\n'
+        << "Map: " << MapText(session) << '\n'
         << "Episode: " << EpisodeText(session) << '\n'
         << "Skill: " << SkillText(session) << '\n';
     if (std::vector<std::string> wads = WadNames(session.save); !wads.empty()) {
@@ -82,6 +82,7 @@ void PrintJson(Session& session, const std::vector<int>& players, std::ostream& 
         << "  \"description\": " << JsonSavegameText(HeaderText(session, FieldId::Description))
         << ",\n"
         << "  \"map\": " << NumberJson(ReadNumberField(session, FieldId::Map)) << ",\n"
+        << "  \"map-name\": " << JsonSavegameText(MapText(session)) << ",\n"
         << "  \"episode\": " << NumberJson(ReadNumberField(session, FieldId::Episode)) << ",\n"
         << "  \"skill\": " << NumberJson(ReadNumberField(session, FieldId::Skill)) << ",\n"
         << "  \"wads\": [" << WadsJson(WadNames(session.save)) << "],\n"

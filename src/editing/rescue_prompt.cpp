@@ -1,5 +1,6 @@
 #include "editing/rescue_prompt.hpp"
 
+#include <new>
 #include <string>
 
 #include "editing/command_prompt.hpp"
@@ -23,20 +24,28 @@ void RescuePrompt(Console& console, Session& session) {
     // replaced meanwhile, so the command re-detects it before reading and
     // holds the lock until the body is written.
     SessionCommand command(session, true);
-    WadChoice wads = ChooseWads(session.save, session.fileName, {});
+    WadChoice wads = ChooseWads(session.save, session.fileName, session.wads);
     if (wads.paths.empty()) {
         session.notice = "Not moved: " + wads.error;
         return;
     }
-    StartFound start = FindStart(session.save, session.current, wads.paths);
+    Game game = KnowGame(session.save, session.fileName, session.wads).game;
+    StartFound start;
+    try {
+        start = FindStart(session.save, session.current, wads.paths, game);
+    } catch (const std::bad_alloc&) {
+        // WADs too large to hold end this rescue, not the session.
+        session.notice = "Not moved: not enough memory to read the WADs.";
+        return;
+    }
     if (!start.move) {
         session.notice = "Not moved: " + start.error;
         return;
     }
     switch (MoveBody(session.save, session.current, *start.move)) {
         case MoveResult::Written:
-            session.notice = "Moved to the start of " + start.map +
-                             (start.note.empty() ? "." : " (" + start.note + ").");
+            session.notice = "Moved to the start of " + start.map + " in " + start.wad + " (" +
+                             wads.from + (start.note.empty() ? "" : "; " + start.note) + ").";
             break;
         case MoveResult::NoBody:
             session.notice = "The player's body was not found: not moved.";

@@ -47,6 +47,16 @@ std::optional<SectorHeights> SavedSectorHeights(Savegame& save, std::size_t sect
     return SectorHeights{*floor * 65536, *ceiling * 65536};
 }
 
+std::optional<SectorHeights> ReadBodyHeights(Savegame& save, PlayerRef player) {
+    const BodyRule* rule = save.layout->body;
+    auto body = BodyAddress(save, player);
+    if (rule == nullptr || !body) return std::nullopt;
+    auto floor = ReadI32(save.file, *body + rule->floorz);
+    auto ceiling = ReadI32(save.file, *body + rule->ceilingz);
+    if (!floor || !ceiling) return std::nullopt;
+    return SectorHeights{*floor, *ceiling};
+}
+
 MoveResult MoveBody(Savegame& save, PlayerRef player, const BodyMove& move) {
     if (save.readOnly) return MoveResult::ReadOnly;
     const BodyRule* rule = save.layout->body;

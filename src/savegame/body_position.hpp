@@ -31,6 +31,10 @@ struct BodyMove {
     std::optional<SectorHeights> heights;  // the body's floorz and ceilingz
 };
 
+// The floor and ceiling heights the game last found under and over
+// player's body; null when the body is not found.
+std::optional<SectorHeights> ReadBodyHeights(Savegame& save, PlayerRef player);
+
 enum class MoveResult { Written, NoBody, Failed, ReadOnly };
 
 // Writes what move gives into player's body, in the file's own layout;

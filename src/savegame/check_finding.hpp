@@ -38,6 +38,7 @@ enum class FindingKind : std::uint8_t {
     MapUsed,
     MapUnusable,
     NotWalked,
+    FoundWithoutMap,
 };
 
 // The short name scripts see ("voodoo-doll").

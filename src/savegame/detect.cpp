@@ -5,10 +5,23 @@
 namespace talviron {
 namespace {
 
+// One a line: the highest bid wins, and of equal bids the first.
+// clang-format off
 constexpr const Layout* Layouts[] = {
-    &CrispyLayout,    &Doom19Layout,    &WoofLayout,   &Dsda025Layout,
-    &DsdaOtherLayout, &DsdaNewerLayout, &PrBoomLayout, &ClassicLayout,
+    &CrispyLayout,
+    &Doom19Layout,
+    &WoofLayout,
+    &Dsda025Layout,
+    &Dsda029Layout,
+    &Dsda028Layout,
+    &Dsda027Layout,
+    &Dsda5UnprovenLayout,
+    &DsdaOtherLayout,
+    &DsdaNewerLayout,
+    &PrBoomLayout,
+    &ClassicLayout,
 };
+// clang-format on
 
 Detection Unknown(SaveFile& file) {
     return {&UnknownLayout, UnknownLayout.anchors(file).value_or(Anchors{}),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace talviron {
 
@@ -95,22 +96,28 @@ NumberRead ReadField(SaveFile& file, FieldAddress address) {
     return read;
 }
 
-bool WriteField(SaveFile& file, FieldAddress address, std::uint32_t value) {
+FieldRange RangeOf(const Field& field) {
+    if (field.width == 1) return {0, 255};
+    if (field.width == 4) return {INT32_MIN, INT32_MAX};
+    return {0, Max24};
+}
+
+bool WriteField(SaveFile& file, FieldAddress address, std::int64_t value) {
     const Field& field = *address.field;
     if (field.kind == FieldKind::Flag) value = value != 0 ? 1 : 0;
-    if (field.width == 1) {
-        return WriteFieldByte(file, address, static_cast<std::uint8_t>(std::min(value, 255u)));
-    }
+    FieldRange range = RangeOf(field);
+    value = std::clamp(value, range.lowest, range.highest);
+    if (field.width == 1) return WriteFieldByte(file, address, static_cast<std::uint8_t>(value));
     bool wholeSlot = field.width == 4;
     if (field.width == 3 && field.kind != FieldKind::Bits) {
         std::array<std::uint8_t, 1> fourth{};
         if (!file.Read(address.position + 3, fourth)) return false;
         wholeSlot = fourth[0] != 0;
     }
-    if (!wholeSlot) return WriteField24(file, address, value);
-    value = std::min(value, field.width == 4 ? 0x7FFFFFFFu : Max24);
+    auto bits = static_cast<std::uint32_t>(value);
+    if (!wholeSlot) return WriteField24(file, address, bits);
     std::array<std::uint8_t, 4> b{};
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(bits >> (8 * i));
     return file.Write(address.position, b);
 }
 

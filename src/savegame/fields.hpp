@@ -55,10 +55,18 @@ bool WriteField24(SaveFile& file, FieldAddress address, std::uint32_t value);
 // value unless its fourth byte is 0); a flag as 1 or 0. Bits are their
 // three bytes alone.
 NumberRead ReadField(SaveFile& file, FieldAddress address);
+// The values a field's writes hold: one byte 0 to 255, three bytes 0 to
+// 16777215, four bytes any signed 32-bit number.
+struct FieldRange {
+    std::int64_t lowest;
+    std::int64_t highest;
+};
+FieldRange RangeOf(const Field& field);
+
 // The value as its field's width and kind say: a flag as 1 or 0, values
 // clamped to what the width holds. A three-byte field leaves the slot's
 // fourth byte alone, unless that byte would make the game read another
 // number (a negative or larger value there now): then all four are written.
-bool WriteField(SaveFile& file, FieldAddress address, std::uint32_t value);
+bool WriteField(SaveFile& file, FieldAddress address, std::int64_t value);
 
 }  // namespace talviron

@@ -59,6 +59,7 @@ enum class FieldId : std::uint8_t {
     CellsMax,
     Cheats,
     ReadyWeapon,
+    Backpack,  // set once a backpack has doubled the maxima: another one adds only ammunition
 };
 
 enum class Scope : std::uint8_t {
@@ -119,6 +120,12 @@ struct BodyRule {
     // 16-bit whole map units or 32-bit fixed point.
     Required<int> sectorRecord;
     bool fixedHeights;
+    // Then a record per linedef and one per side of it: their sizes, which
+    // with the map's counts give the world's size (0: not known, and the
+    // map's fit is judged by its sectors alone).
+    int lineRecord = 0;
+    int sideRecord = 0;
+    int afterWorld = 0;  // bytes between the world and the first thinker
     // Where the thinkers end: the position of the end marker, or null.
     std::optional<std::int64_t> (*endMarker)(SaveFile& file, std::int64_t size);
 };
@@ -159,16 +166,6 @@ struct ThinkerFormat {
     std::uint8_t unmeasuredBelow;
 };
 
-// The world as the format's loader reads it after the players' records:
-// so many bytes per sector, per line and per side a line has (the map's
-// SECTORS, LINEDEFS and SIDEDEFS lumps give their numbers), then bytes the
-// thinkers' loader reads before the first class byte.
-struct WorldFormat {
-    bool padded;  // zero bytes pad its start to a multiple of four
-    int sector, line, side;
-    int beforeThinkers;  // the boss brain's state, in the ports
-};
-
 // What the format's loader reads after the thinkers' lists, up to its end
 // marker, and what it makes of the bytes after it: judged from listEnd (the
 // last list's end class byte) into out. The bytes are the file's.
@@ -176,11 +173,15 @@ using EndsRule = void (*)(std::span<const std::uint8_t> file, std::int64_t listE
 
 // How --check follows a format past its records. Every layout whose
 // thinkers are walked has one (a test holds every layout to it).
+// The world's records are the body rule's (sectorRecord, lineRecord,
+// sideRecord, afterWorld).
 struct CheckRules {
     const char* coverage;  // the parts followed, for --json's "checked"
-    WorldFormat world;
+    bool worldPadded;      // zero bytes pad the world's start to a multiple of four
     EndsRule ends;
 };
+// The game a save is of: DOOM names its maps E1M1 ..., DOOM II MAP01 ...
+enum class Game : std::uint8_t { Unknown, Doom, Doom2 };
 
 struct Layout {
     const char* name;
@@ -217,6 +218,9 @@ struct Layout {
     // name. Only the header is certain; the player's values are shown as
     // unknown and nothing is written.
     const char* newerOf = nullptr;
+    // The one game the format was written by (the releases before DOOM II
+    // wrote only DOOM's); Unknown where it holds either.
+    Game onlyGame = Game::Unknown;
 };
 
 constexpr int PlayerStride = 276;
@@ -236,7 +240,14 @@ extern const Layout Doom19Layout;
 extern const Layout CrispyLayout;
 extern const Layout WoofLayout;
 extern const Layout Dsda025Layout;
-// Other DSDA-Doom save versions: the header only, read-only.
+// DSDA-Doom save version 6 (0.29.x) and version 5 as 0.28.x and 0.27.x
+// write it, told apart by the records.
+extern const Layout Dsda029Layout;
+extern const Layout Dsda028Layout;
+extern const Layout Dsda027Layout;
+// Version 5 whose records prove neither release: the header, read-only.
+extern const Layout Dsda5UnprovenLayout;
+// DSDA-Doom save versions 2 to 4: the header only, read-only.
 extern const Layout DsdaOtherLayout;
 // DSDA-Doom save versions after the newest the program knows.
 extern const Layout DsdaNewerLayout;

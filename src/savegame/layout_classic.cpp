@@ -99,6 +99,7 @@ const Layout ClassicLayout{
     .unfit = nullptr,
     .headerFields = ClassicHeader,
     .playerFields = ClassicRecord,
+    .onlyGame = Game::Doom,
 };
 
 // What no layout takes: shown as the classic layout would show it, so the

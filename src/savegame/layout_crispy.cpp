@@ -76,7 +76,7 @@ std::optional<std::string> CrispyWadName(SaveFile& file);
 
 constexpr CheckRules CrispyCheck{
     .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
-    .world = VanillaWorld,
+    .worldPadded = false,
     .ends = CrispyEnds};
 
 }  // namespace

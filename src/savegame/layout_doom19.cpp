@@ -44,6 +44,7 @@ constexpr Field Doom19Record[] = {
     {.id = F::BlueSkull,           .scope = Scope::Player, .offset = 80,  .width = 1, .kind = FieldKind::Flag},
     {.id = F::YellowSkull,         .scope = Scope::Player, .offset = 84,  .width = 1, .kind = FieldKind::Flag},
     {.id = F::RedSkull,            .scope = Scope::Player, .offset = 88,  .width = 1, .kind = FieldKind::Flag},
+    {.id = F::Backpack,            .scope = Scope::Player, .offset = 92,  .width = 1, .kind = FieldKind::Flag},
     {.id = F::ReadyWeapon,         .scope = Scope::Player, .offset = 112, .width = 1, .kind = FieldKind::Number},
     {.id = F::Fist,                .scope = Scope::Player, .offset = 120, .width = 1, .kind = FieldKind::Flag},
     {.id = F::Pistol,              .scope = Scope::Player, .offset = 124, .width = 1, .kind = FieldKind::Flag},
@@ -110,7 +111,7 @@ void Doom19Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findin
 
 constexpr CheckRules Doom19Check{
     .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
-    .world = VanillaWorld,
+    .worldPadded = false,
     .ends = Doom19Ends};
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "savegame/dsda_parts.hpp"
 #include "savegame/file_reads.hpp"
 #include "savegame/port_record.hpp"
 #include "savegame/record_check.hpp"
@@ -30,12 +31,24 @@ int BidDsda025(SaveFile& file) {
     return ReadU32(file, SaveVersionAt) == Dsda025 && WadListFollows(file) ? ExactBid : 0;
 }
 
+// Save versions 2 to 4: the releases between 0.25 and 0.27.
+constexpr std::uint32_t Dsda027 = 5;
+
 int BidDsdaOther(SaveFile& file) {
     auto version = ReadU32(file, SaveVersionAt);
-    return version && *version > Dsda025 && *version <= NewestKnownSaveVersion &&
-                   WadListFollows(file)
-               ? FamilyBid
-               : 0;
+    return version && *version > Dsda025 && *version < Dsda027 && WadListFollows(file) ? FamilyBid
+                                                                                       : 0;
+}
+
+// Save version 5 whose records prove neither 0.27's layout nor 0.28's.
+int BidDsda5Unproven(SaveFile& file) {
+    return ReadU32(file, SaveVersionAt) == Dsda027 && WadListFollows(file) ? FamilyBid : 0;
+}
+
+std::optional<std::string> Dsda5Unfit(SaveFile& file, const Layout&, const Anchors&) {
+    Dsda5Verdict verdict = TellDsda5Apart(file);
+    if (verdict.why != nullptr) return verdict.why;
+    return "the records read as one release's, but that release's layout did not take the file";
 }
 
 int BidDsdaNewer(SaveFile& file) {
@@ -80,6 +93,11 @@ constexpr BodyRule DsdaBody{.mobjClass = 0,
                             .ceilingz = 124,
                             .sectorRecord = 30,
                             .fixedHeights = true,
+                            // Measured on Freedoom 2's MAP01 and MAP07 (the
+                            // two worlds give the two sizes and what follows).
+                            .lineRecord = 14,
+                            .sideRecord = 14,
+                            .afterWorld = 12,
                             .endMarker = LastByteMarker};
 
 // Raw x86-64 copies in one list with the map objects, no padding; measured
@@ -115,36 +133,10 @@ constexpr ThinkerFormat DsdaThinkers{
     .unknownSpecial = {"P_TrueUnarchiveSpecials: Unknown tc ", " in extraction"},
     .unmeasuredBelow = 25};
 
-// After the list the loader reads the sound targets, the thinkers' friend
-// and enemy lists, the blockmap's links, the random number and automap
-// state and its own counters, then wants the end marker ("Bad savegame"
-// otherwise), and reads nothing after it. Those are not walked here: the
-// marker is the last 0xe6 after the list, which is the file's last byte in
-// every save DSDA-Doom writes.
-void DsdaEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
-    auto size = static_cast<std::int64_t>(file.size());
-    std::int64_t marker = size - 1;
-    while (marker > listEnd && file[static_cast<std::size_t>(marker)] != EndMarker) --marker;
-    if (marker <= listEnd) {
-        out.Add(size - 1, FindingKind::EndMarker,
-                "no end marker: no byte after the thinkers' end at " + std::to_string(listEnd) +
-                    " is 0xe6 (the game stops: \"Bad savegame\")");
-        return;
-    }
-    if (marker < size - 1) {
-        out.Add(marker + 1, FindingKind::LeftOver,
-                std::to_string(size - 1 - marker) + " bytes after the end marker at " +
-                    std::to_string(marker) +
-                    " that no known trailer explains (the game does not read them)");
-    }
-}
-
-// Each sector and line as the x86-64 build copies their fields; the boss
-// brain and more before the first class byte. Measured on Freedoom's maps.
 constexpr CheckRules DsdaCheck{
     .coverage = "header, records, world, thinkers, specials, end marker, bodies",
-    .world = {.padded = false, .sector = 30, .line = 14, .side = 14, .beforeThinkers = 12},
-    .ends = DsdaEnds};
+    .worldPadded = false,
+    .ends = DsdaMarkerEnds};
 
 // clang-format off
 constexpr Field DsdaHeader[] = {
@@ -167,6 +159,7 @@ constexpr auto DsdaRecord = PortRecord({.health = 40,
                                         .armorType = 60,
                                         .powers = 64,
                                         .cards = 112,
+                                        .backpack = 156,
                                         .readyWeapon = 192,
                                         .weapons = 200,
                                         .ammo = 236,
@@ -201,8 +194,25 @@ const Layout DsdaOtherLayout{
     .namedEpisodes = 4,
     .body = nullptr,
     .readOnlyBecause =
-        "DSDA-Doom save of a later release: its records are not known, shown read-only.",
+        "DSDA-Doom save of a release between 0.25 and 0.27 (save version 2 to 4): its records "
+        "are not known, shown read-only.",
     .unfit = nullptr,
+    .headerFields = DsdaHeader,
+    .playerFields = {},
+    .wadListAt = WadListAt,
+};
+
+// Version 5 whose writer its records do not prove: the header only.
+const Layout Dsda5UnprovenLayout{
+    .name = "DSDA-Doom save version 5",
+    .bid = BidDsda5Unproven,
+    .anchors = DsdaContextAnchors,
+    .playerStride = 792,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = nullptr,
+    .readOnlyBecause = nullptr,
+    .unfit = Dsda5Unfit,
     .headerFields = DsdaHeader,
     .playerFields = {},
     .wadListAt = WadListAt,

@@ -65,6 +65,10 @@ constexpr BodyRule WoofBody{.mobjClass = 1,
                             .ceilingz = 72,
                             .sectorRecord = 18,
                             .fixedHeights = true,
+                            .lineRecord = 6,
+                            .sideRecord = 14,
+                            // The boss brain's state, before the thinkers.
+                            .afterWorld = 8,
                             .endMarker = WoofMarker};
 
 // Each field written as four bytes, pointers too; measured on Freedoom's
@@ -159,11 +163,10 @@ void WoofEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings
     }
 }
 
-// The world's records are written value by value after a pad; the boss
-// brain's two values come before the first class byte.
+// The world's records are written value by value after a pad.
 constexpr CheckRules WoofCheck{
     .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
-    .world = {.padded = true, .sector = 18, .line = 6, .side = 14, .beforeThinkers = 8},
+    .worldPadded = true,
     .ends = WoofEnds};
 
 constexpr ThinkerFormat WoofThinkers{
@@ -198,6 +201,7 @@ constexpr auto WoofRecord = PortRecord({.health = 40,
                                         .armorType = 48,
                                         .powers = 52,
                                         .cards = 76,
+                                        .backpack = 100,
                                         .readyWeapon = 120,
                                         .weapons = 128,
                                         .ammo = 164,

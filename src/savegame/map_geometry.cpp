@@ -86,9 +86,16 @@ MapLoad ParseMap(const MapLumps& lumps) {
     for (std::size_t at = 0; at < lumps.sectors.size(); at += SectorSize) {
         map.floors.push_back(S16(lumps.sectors, at));
         map.ceilings.push_back(S16(lumps.sectors, at + 2));
+        map.sectorSpecials.push_back(U16(lumps.sectors, at + 22));
     }
     const std::size_t sides = lumps.sidedefs.size() / SidedefSize;
     const std::size_t lines = lumps.linedefs.size() / LinedefSize;
+    map.lines = lines;
+    for (std::size_t at = 0; at < lumps.linedefs.size(); at += LinedefSize) {
+        for (std::size_t side : {at + 10, at + 12}) {
+            if (U16(lumps.linedefs, side) != NoSide) ++map.linedSides;
+        }
+    }
     const std::size_t segs = lumps.segs.size() / SegSize;
     const std::size_t subsectors = lumps.subsectors.size() / SubsectorSize;
     if (subsectors == 0) return {.error = "it has no subsectors"};
@@ -133,7 +140,10 @@ MapLoad ParseMap(const MapLumps& lumps) {
 
 MapLoad LoadMap(const WadSet& wads, const std::string& mapName) {
     auto marker = wads.FindLast(mapName);
-    if (!marker) return {.error = "no map " + mapName + " in the WADs"};
+    if (!marker) {
+        return {.error =
+                    WadNamesText(wads) + (wads.Count() > 1 ? " have no " : " has no ") + mapName};
+    }
     static constexpr const char* Names[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
                                             "SEGS",   "SSECTORS", "NODES",    "SECTORS"};
     std::vector<std::vector<std::uint8_t>> bytes;
@@ -209,6 +219,16 @@ std::string MapLumpName(const WadSet& wads, int episode, int map) {
         std::snprintf(name, sizeof name, "E%dM%d", episode, map);
     }
     return name;
+}
+
+std::string WadNamesText(const WadSet& wads) {
+    std::string text;
+    for (std::size_t i = 0; i < wads.Count(); ++i) {
+        std::string name = wads.NameOf(i);
+        name = name.substr(name.find_last_of('/') + 1);
+        text += (i == 0 ? "" : i + 1 == wads.Count() ? " and " : ", ") + name;
+    }
+    return text;
 }
 
 std::size_t SectorAt(const MapData& map, std::int32_t x, std::int32_t y) {

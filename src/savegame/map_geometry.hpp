@@ -30,8 +30,13 @@ struct MapData {
     // The sector of each subsector, by way of its first seg, the seg's
     // linedef and the side of it the seg runs along.
     std::vector<std::size_t> subsectorSector;
-    // Each sector's floor and ceiling height in the WAD, in map units.
+    // Each sector's floor and ceiling height in the WAD, in map units, and
+    // its special.
     std::vector<std::int16_t> floors, ceilings;
+    std::vector<std::uint16_t> sectorSpecials;
+    // How many linedefs, and how many sides they have (a side of 0xffff is
+    // none): with the sectors, what the save's world holds one record of.
+    std::size_t lines = 0, linedSides = 0;
 };
 
 // The map's lumps by name, as the game takes them: the lumps right after the
@@ -66,6 +71,9 @@ MapCountsLoad CountMap(const WadSet& wads, const std::string& mapName);
 // "MAP07" in a DOOM II game, "E2M7" otherwise; commercial when the first
 // WAD (the IWAD) has a MAP01.
 std::string MapLumpName(const WadSet& wads, int episode, int map);
+
+// The WADs' names for messages: "freedoom1.wad", or "doom2.wad and mymap.wad".
+std::string WadNamesText(const WadSet& wads);
 
 // The sector the point (16.16 fixed point) lies in, by the game's own walk.
 // The map's data has been checked: every walk ends in a sector.

@@ -1,5 +1,6 @@
 #include "savegame/player_start.hpp"
 
+#include "savegame/map_fit.hpp"
 #include "savegame/map_geometry.hpp"
 
 namespace talviron {
@@ -14,7 +15,8 @@ int HeaderNumber(Savegame& save, FieldId id) {
 
 }  // namespace
 
-StartFound FindStart(Savegame& save, PlayerRef player, const std::vector<std::string>& wadPaths) {
+StartFound FindStart(Savegame& save, PlayerRef player, const std::vector<std::string>& wadPaths,
+                     Game game) {
     if (save.layout->body == nullptr) {
         return {.error = std::string("the ") + save.layout->name +
                          " layout has no bodies the program knows"};
@@ -27,14 +29,22 @@ StartFound FindStart(Savegame& save, PlayerRef player, const std::vector<std::st
         if (auto problem = wads.Add(std::move(*source))) return {.error = *problem};
     }
     StartFound found;
-    found.map =
-        MapLumpName(wads, HeaderNumber(save, FieldId::Episode), HeaderNumber(save, FieldId::Map));
+    const int episode = HeaderNumber(save, FieldId::Episode);
+    const int mapNumber = HeaderNumber(save, FieldId::Map);
+    found.map = game == Game::Unknown ? MapLumpName(wads, episode, mapNumber)
+                                      : MapName(game, episode, mapNumber);
     MapLoad load = LoadMap(wads, found.map);
     if (!load.map) {
         found.error = load.error;
         return found;
     }
     const MapData& map = *load.map;
+    std::string wadPath = wads.NameOf(wads.Lump(*wads.FindLast(found.map)).wad);
+    found.wad = wadPath.substr(wadPath.find_last_of('/') + 1);
+    if (auto unfit = MapUnfit(save, map)) {
+        found.error = found.map + " of " + found.wad + " is not the save's map: " + *unfit;
+        return found;
+    }
     auto start = PlayerStart(map, player.index);
     if (!start) {
         found.error = found.map + " has no start for player " + std::to_string(player.index + 1);

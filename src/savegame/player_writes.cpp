@@ -16,7 +16,7 @@ void GiveArmorType(Savegame& save, PlayerRef player) {
 
 }  // namespace
 
-WriteResult WriteValue(Savegame& save, PlayerRef player, FieldId id, std::uint32_t value) {
+WriteResult WriteValue(Savegame& save, PlayerRef player, FieldId id, std::int64_t value) {
     if (save.readOnly) return WriteResult::ReadOnly;
     auto address = AddressOf(save, id, player);
     if (!address || !WriteField(save.file, *address, value)) return WriteResult::Failed;
@@ -29,6 +29,16 @@ WriteResult WriteValue(Savegame& save, PlayerRef player, FieldId id, std::uint32
         WriteField(save.file, {address->field, *body}, value);
     }
     return WriteResult::Written;
+}
+
+WriteResult WriteBodyHealth(Savegame& save, PlayerRef player, std::int64_t value) {
+    if (save.readOnly) return WriteResult::ReadOnly;
+    auto record = AddressOf(save, FieldId::Health, player);
+    if (!record) return WriteResult::Failed;
+    auto body = BodyHealthAddress(save, player);
+    if (!body) return WriteResult::BodyNotFound;
+    return WriteField(save.file, {record->field, *body}, value) ? WriteResult::Written
+                                                                : WriteResult::Failed;
 }
 
 }  // namespace talviron

@@ -10,13 +10,13 @@
 namespace talviron {
 
 struct PortRecordOffsets {
-    Required<int> health, armor, armorType, powers, cards, readyWeapon, weapons, ammo, maxAmmo,
-        cheats;
+    Required<int> health, armor, armorType, powers, cards, backpack, readyWeapon, weapons, ammo,
+        maxAmmo, cheats;
 };
 
 // The fields of such a record; powers, cards, weapons and ammunition in the
 // game's order, four bytes apart.
-constexpr std::array<Field, 34> PortRecord(const PortRecordOffsets& o) {
+constexpr std::array<Field, 35> PortRecord(const PortRecordOffsets& o) {
     auto f = [](FieldId id, Required<int> offset, FieldKind kind) {
         return Field{.id = id, .scope = Scope::Player, .offset = offset, .width = 4, .kind = kind};
     };
@@ -38,6 +38,7 @@ constexpr std::array<Field, 34> PortRecord(const PortRecordOffsets& o) {
         f(F::BlueSkull, o.cards + 12, K::Flag),
         f(F::YellowSkull, o.cards + 16, K::Flag),
         f(F::RedSkull, o.cards + 20, K::Flag),
+        f(F::Backpack, o.backpack, K::Flag),
         f(F::ReadyWeapon, o.readyWeapon, K::Number),
         f(F::Fist, o.weapons + 0, K::Flag),
         f(F::Pistol, o.weapons + 4, K::Flag),

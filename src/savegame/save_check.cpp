@@ -134,7 +134,10 @@ class Checker {
     }
 
     void Thinkers() {
-        MapFound found = FindMap(save_, options_);
+        MapFound found = L().body->lineRecord > 0
+                             ? FindMap(save_, options_)
+                             : MapFound{.error = std::string("the world's records of ") + L().name +
+                                                 " saves are not measured"};
         if (found.counts) {
             result_.map = found.map;
             result_.wads = found.wads;
@@ -150,17 +153,17 @@ class Checker {
     }
 
     std::int64_t WorldStart() const {
-        return L().check->world.padded ? Padded(recordsEnd_) : recordsEnd_;
+        return L().check->worldPadded ? Padded(recordsEnd_) : recordsEnd_;
     }
 
     // The world's records walked as the loader reads them, then the thinkers
     // from the first class byte after them.
     void WithMap(const MapCounts& counts) {
-        const WorldFormat& world = L().check->world;
+        const BodyRule& world = *L().body;
         std::int64_t from = WorldStart();
-        std::int64_t bytes =
-            world.sector * counts.sectors + world.line * counts.lines + world.side * counts.sides;
-        std::int64_t start = from + bytes + world.beforeThinkers;
+        std::int64_t bytes = world.sectorRecord * counts.sectors + world.lineRecord * counts.lines +
+                             world.sideRecord * counts.sides;
+        std::int64_t start = from + bytes + world.afterWorld;
         out_.AddWhole(FindingKind::MapUsed,
                       "walked with the map " + result_.map + " of " + List(result_.wads) + ": " +
                           std::to_string(counts.sectors) + " sectors, " +
@@ -190,11 +193,15 @@ class Checker {
     // format's (a whole number of its records' sizes) and the walk from it
     // reaches the end marker with nothing the game would stop on.
     bool WithoutMap() {
-        const WorldFormat& world = L().check->world;
-        const std::int64_t unit = std::gcd(std::gcd(world.sector, world.line), world.side);
+        const BodyRule& world = *L().body;
+        // Without the line and side records' sizes, any world size.
+        const std::int64_t unit =
+            world.lineRecord == 0
+                ? 1
+                : std::gcd(std::gcd(int{world.sectorRecord}, world.lineRecord), world.sideRecord);
         for (std::int64_t start :
              ChainStarts(b_, recordsEnd_, *L().body, *L().thinkers, MostStarts)) {
-            std::int64_t bytes = start - world.beforeThinkers - WorldStart();
+            std::int64_t bytes = start - world.afterWorld - WorldStart();
             if (bytes < 0 || (unit > 0 && bytes % unit != 0)) continue;
             ThinkerWalk walk =
                 WalkThinkersFrom(b_, start, size_, *L().body, *L().thinkers, std::nullopt);
@@ -202,6 +209,11 @@ class Checker {
             Findings ends(size_);
             L().check->ends(b_, *walk.listEnd, ends);
             if (ends.HasErrors()) continue;
+            out_.AddWhole(FindingKind::FoundWithoutMap,
+                          "walked without the map: the thinkers start at " + std::to_string(start) +
+                              " (the world is " + std::to_string(bytes) + " bytes from " +
+                              std::to_string(WorldStart()) +
+                              "), where the walk reaches the end marker");
             for (CheckProblem& p : ends.List()) out_.List().push_back(std::move(p));
             KnowObjects(walk);
             return true;

@@ -26,8 +26,13 @@ int PosixOpen(const char* path, int flags) {
 }
 
 // pwrite is null: the mapped write below is the real one.
-const FileOps Posix{PosixOpen,   ::fstat, ::pread, nullptr,  ::close,
-                    ::fdatasync, ::flock, ::mmap,  ::munmap, ::fstatvfs};
+// With the effective ids, as open(2) checks them.
+int PosixAccess(const char* path, int mode) {
+    return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
+}
+
+const FileOps Posix{PosixOpen, ::fstat, ::pread,  nullptr,    ::close,    ::fdatasync,
+                    ::flock,   ::mmap,  ::munmap, ::fstatvfs, PosixAccess};
 
 // How long a command waits for another run's command to end before giving up.
 constexpr auto LockWait = std::chrono::seconds(5);
@@ -160,7 +165,14 @@ SaveFile::SaveFile(std::string path, const FileOps& ops, OpenMode mode)
         (error == EACCES || error == EROFS || error == EPERM || error == ETXTBSY)) {
         writable_ = false;
         fd = OpenByName(reason, &identity, nullptr);
-        if (fd < 0) writable_ = true;  // not readable either: it stays a failure to open
+        if (fd < 0) {
+            writable_ = true;  // not readable either: it stays a failure to open
+        } else {
+            notWritable_ = Errno(error);
+        }
+    } else if (fd >= 0 && mode == OpenMode::ReadOnly && ops_->access != nullptr &&
+               ops_->access(resolved_.c_str(), W_OK) != 0) {
+        notWritable_ = Errno(errno);
     }
     if (fd >= 0) {
         identity_ = identity;

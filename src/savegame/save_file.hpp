@@ -37,6 +37,9 @@ struct FileOps {
     // Asked why a write into the mapping faulted while the file was still
     // long enough: no space left, or an input/output error.
     int (*fstatvfs)(int fd, struct statvfs* st) = nullptr;
+    // Whether the file may be written (access(2) with W_OK), asked once at
+    // start-up where it is opened for reading only; null: not asked.
+    int (*access)(const char* path, int mode) = nullptr;
 };
 
 const FileOps& PosixFileOps();
@@ -81,6 +84,11 @@ class SaveFile {
     // be read but not written at start-up; a Write then refuses, touching
     // nothing, and records "<name> is read-only: value not written".
     bool Writable() const { return writable_; }
+
+    // Why the file itself may not be written ("Permission denied"), as found
+    // at start-up: the full screen's fall-back to reading, or, opened for
+    // reading only, the access check; nullopt when it may be.
+    const std::optional<std::string>& NotWritable() const { return notWritable_; }
 
     // Null when the file opens in the chosen mode and is a regular file;
     // otherwise the reason it does not.
@@ -186,6 +194,7 @@ class SaveFile {
     std::string resolved_;  // the name as resolved at start-up
     const FileOps* ops_;
     bool writable_ = true;
+    std::optional<std::string> notWritable_{};
     std::optional<Identity> identity_;  // of the file last found at the name
     std::uint64_t generation_ = 0;
     std::optional<std::string> replaced_;

@@ -26,6 +26,10 @@ void DetectLayout(Savegame& save) {
     save.layout = detection.layout;
     save.anchors = detection.anchors;
     save.readOnly = detection.readOnly;
+    if (!save.readOnly && save.file.NotWritable()) {
+        save.readOnly =
+            "Read-only: the file may not be written (" + *save.file.NotWritable() + ").";
+    }
 }
 
 Presence ReadPresence(Savegame& save) {

@@ -27,6 +27,8 @@ constexpr BodyRule VanillaBody(std::optional<std::int64_t> (*endMarker)(SaveFile
             .ceilingz = 60,
             .sectorRecord = 14,
             .fixedHeights = false,
+            .lineRecord = 6,
+            .sideRecord = 10,
             .endMarker = endMarker};
 }
 
@@ -39,8 +41,6 @@ std::span<const Field> Doom19PlayerFields();
 
 // DOOM 1.9's thinkers and world, shared with Crispy Doom.
 extern const ThinkerFormat VanillaThinkers;
-constexpr WorldFormat VanillaWorld{
-    .padded = false, .sector = 14, .line = 6, .side = 10, .beforeThinkers = 0};
 
 // The end marker right after the end of specials, as DOOM 1.9's loader
 // reads it ("Bad savegame" otherwise); null when it is not there (the

@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::int64_t HeaderSize = 12;
 constexpr std::int64_t EntrySize = 16;
+// Far more than any WAD a game is played with holds. A directory claiming
+// more is refused before any of it is read: the file's size alone does not
+// bound it (a sparse file of 2 GiB has room for 134 million entries, which
+// would cost gigabytes to hold).
+constexpr std::int64_t MostLumps = std::int64_t{1} << 20;
 
 std::int32_t I32(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
@@ -39,7 +44,9 @@ struct Fd {
 }  // namespace
 
 std::optional<WadSource> OpenWadFile(const std::string& path, std::string& error) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // As a savegame is opened: a FIFO or a device given as a WAD must not
+    // block the open, and is then refused for not being a regular file.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = path + ": " + std::strerror(errno);
         return std::nullopt;
@@ -92,6 +99,10 @@ std::optional<std::string> WadSet::Add(WadSource source) {
     if (count < 0 || at < HeaderSize || at > source.size ||
         count > (source.size - at) / EntrySize) {
         return name + ": not a WAD file (its directory lies outside the file)";
+    }
+    if (count > MostLumps) {
+        return name + ": its directory claims " + std::to_string(count) + " lumps, more than the " +
+               std::to_string(MostLumps) + " a WAD is read with";
     }
     std::vector<std::uint8_t> directory(static_cast<std::size_t>(count * EntrySize));
     if (!directory.empty() && !source.read(at, directory)) return name + ": cannot be read";

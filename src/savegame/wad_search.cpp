@@ -40,11 +40,19 @@ std::vector<std::string> SearchFolders() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         folders.push_back(std::string(home) + "/.local/share/games/doom");
     }
+    // The rest of the engines' own places (XDG_DATA_DIRS by default).
+    for (const char* folder :
+         {"/usr/local/share/games/doom", "/usr/share/doom", "/usr/local/share/doom"}) {
+        folders.emplace_back(folder);
+    }
     folders.emplace_back(".");
     return folders;
 }
 
-// The folder a save lies in, when it is named after a WAD.
+}  // namespace
+
+const char* const WadPlaces = "DOOMWADDIR, DOOMWADPATH, the engines' folders and here";
+
 std::optional<std::string> FolderWad(const std::string& saveFileName) {
     std::size_t slash = saveFileName.find_last_of('/');
     if (slash == std::string::npos || slash == 0) return std::nullopt;
@@ -54,7 +62,11 @@ std::optional<std::string> FolderWad(const std::string& saveFileName) {
     return name;
 }
 
-}  // namespace
+std::optional<std::string> ResolveGivenWad(const std::string& name) {
+    if (IsFile(name)) return name;
+    if (name.find('/') != std::string::npos) return std::nullopt;
+    return FindWad(name);
+}
 
 std::optional<std::string> FindWad(const std::string& name) {
     if (name.find('/') != std::string::npos) {
@@ -73,25 +85,36 @@ std::optional<std::string> FindWad(const std::string& name) {
 
 WadChoice ChooseWads(Savegame& save, const std::string& saveFileName,
                      const std::vector<std::string>& given) {
-    if (!given.empty()) return {.paths = given};
+    WadChoice choice;
+    if (!given.empty()) {
+        choice.from = "--wad";
+        for (const std::string& name : given) {
+            auto path = ResolveGivenWad(name);
+            // A path is opened as it is, and says why when it cannot be.
+            if (!path && name.find('/') == std::string::npos) {
+                return {.error = "--wad " + name + " is not found (looked in " + WadPlaces + ")"};
+            }
+            choice.paths.push_back(path.value_or(name));
+        }
+        return choice;
+    }
     std::vector<std::string> named = WadPaths(save);
     std::erase_if(named, [](const std::string& name) { return EndsWith(name, ".gwa"); });
+    choice.from = "the save names it";
     if (named.empty()) {
         if (auto folder = FolderWad(saveFileName)) named.push_back(*folder);
+        choice.from = "the folder is named after it";
     }
     if (named.empty()) {
         return {.error =
-                    "the save names no WAD and its folder is not named after one: give --wad FILE"};
+                    "give --wad FILE: the save names no WAD and its folder is not named "
+                    "after one"};
     }
-    WadChoice choice;
     for (const std::string& name : named) {
         auto path = FindWad(name);
         if (!path) {
-            return {
-                .error =
-                    "the WAD " + name +
-                    " the save names is not found (looked in DOOMWADDIR, DOOMWADPATH, "
-                    "/usr/share/games/doom, ~/.local/share/games/doom and here): give --wad FILE"};
+            return {.error = name.substr(name.find_last_of('/') + 1) + " is not found (" +
+                             choice.from + "): give --wad FILE (looked in " + WadPlaces + ")"};
         }
         choice.paths.push_back(*path);
     }

@@ -94,4 +94,22 @@ UndoResult UndoLast(SaveFile& file) {
     return ok ? UndoResult::Undone : UndoResult::Failed;
 }
 
+bool WriteHeld(SaveFile& file) {
+    WriteJournal& journal = file.Journal();
+    WriteJournal::Changes all;
+    for (const WriteJournal::Changes& group : journal.groups_) {
+        for (const auto& [at, change] : group) {
+            auto [it, fresh] = all.try_emplace(at, change);
+            if (!fresh) it->second.after = change.after;
+        }
+    }
+    journal.groups_.clear();
+    journal.holding_ = false;
+    bool ok = true;
+    for (const Run& run : Runs(all)) {
+        if (run.before != run.after) ok = file.Write(run.position, run.after) && ok;
+    }
+    return ok;
+}
+
 }  // namespace talviron

@@ -59,6 +59,12 @@ class WriteJournal {
 
   private:
     friend UndoResult UndoLast(SaveFile& file);
+
+    // Ends holding and writes into the file what the held writes changed, each
+    // run of bytes once, within the command the caller holds. The held writes
+    // are given up; false (the failure recorded) when a write fails.
+    bool WriteHeld(SaveFile& file);
+    friend bool WriteHeld(SaveFile& file);
     void EndGroup();
 
     std::vector<Changes> groups_;
@@ -73,5 +79,10 @@ class WriteJournal {
 // before). The group is given up once its bytes are written back; it is kept
 // when nothing was written.
 UndoResult UndoLast(SaveFile& file);
+
+// Ends holding and writes into the file what the held writes changed, each
+// run of bytes once, within the command the caller holds. The held writes
+// are given up; false (the failure recorded) when a write fails.
+bool WriteHeld(SaveFile& file);
 
 }  // namespace talviron

@@ -122,7 +122,7 @@ void DrawHeaderValues(Console& console, Session& session) {
         glyphs(3, list.substr(0, HeaderValueWidth));
     }
     put(5, EpisodeText(session));
-    put(4, NumberText(ReadNumberField(session, FieldId::Map)));
+    put(4, MapText(session));
     put(6, SkillText(session));
     put(8, std::to_string(CurrentPlayer(session) + 1));
     put(8, std::to_string(session.lastPlayer + 1), 60);
@@ -158,8 +158,18 @@ void DrawNotice(Console& console, Session& session) {
     if (failure) failure = FitFailure(ScreenBytes(EscapedName(*failure)), path);
     auto notice = std::exchange(session.notice, std::nullopt);
     if (notice) notice = FitFailure(ScreenBytes(EscapedName(*notice)), path);
+    // Row 46, and onto row 47 where it must, broken after a blank.
     auto put = [&](Colour colour, const std::string& text) {
-        console.PutGlyphs(0, NoticeRow, colour, text.substr(0, ScreenColumns - 1));
+        constexpr std::size_t Width = ScreenColumns - 1;
+        std::size_t first = text.size();
+        if (first > Width) {
+            std::size_t blank = text.rfind(' ', Width);
+            first = blank == std::string::npos || blank == 0 ? Width : blank + 1;
+        }
+        console.PutGlyphs(0, NoticeRow, colour, text.substr(0, first));
+        if (first < text.size()) {
+            console.PutGlyphs(0, NoticeRow + 1, colour, text.substr(first, Width));
+        }
     };
     if (failure) {
         put(LightRed, *failure);

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "savegame/map_names.hpp"
+
 namespace talviron {
 
 NumberRead ReadNumberField(Session& session, FieldId id) {
@@ -40,8 +42,15 @@ std::string VersionText(Session& session) {
     return version;
 }
 
+std::string MapText(Session& session) {
+    return SaveMapName(session.save, session.fileName, session.wads);
+}
+
 std::string EpisodeText(Session& session) {
     NumberRead episode = ReadNumberField(session, FieldId::Episode);
+    if (KnowGame(session.save, session.fileName, session.wads).game != Game::Doom) {
+        return NumberText(episode);
+    }
     return NameOr(EpisodeName(*session.save.layout, episode.value), episode);
 }
 

@@ -31,7 +31,11 @@ std::string ReadTextField(Session& session, FieldId id);
 // The version as the header shows it: the text (or number) and the format.
 std::string VersionText(Session& session);
 
-// The episode and the skill as the header shows them: the name, or the number.
+// The map as the game names it ("MAP07", "E1M7", "E1M7 or MAP07" where the
+// game is not known), or "?".
+std::string MapText(Session& session);
+// The episode and the skill as the header shows them: the name, or the
+// number (a DOOM II save's episode has no name, nor one of a game not known).
 std::string EpisodeText(Session& session);
 std::string SkillText(Session& session);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "savegame/savegame.hpp"
 
@@ -23,6 +24,8 @@ struct Session {
     // version text means the positions are stale.
     std::uint64_t generation = 0;
     std::string version{};
+    // The WADs given on the command line (--wad): the map is read from them.
+    std::vector<std::string> wads{};
 };
 
 // Detects the layout and selects the first player the save shows.

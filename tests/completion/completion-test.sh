@@ -34,7 +34,7 @@ touch "$dir/saves/doomsav0.dsg" "$dir/saves/DOOMSAV1.DSG" "$dir/saves/notes.txt"
 # The words as bash splits them by default ("=" breaks a word) and as one
 # word each (a COMP_WORDBREAKS without "=").
 check "--diff --dry-run" 1 talviron --d
-check "--player --print" 1 talviron --p
+check "--player --position --print" 1 talviron --p
 check "health=" 2 talviron --set he
 check "bfg-9000=" 2 talviron --set BF
 check "god-mode=n god-mode=y" 2 talviron --set god-mode=
@@ -50,6 +50,8 @@ check "health=" 3 talviron --set = hea
 check "shells= shotgun=" 3 talviron --max --set sh
 check "1 2 3 4" 2 talviron --player ""
 check "2" 2 talviron --player 2
+check "1 2 3 4" 4 talviron --copy-player a.dsg --from-player ""
+check "$dir/saves/doomsav0.dsg" 2 talviron --copy-player "$dir/saves/d"
 check "$dir/saves/DOOMSAV1.DSG $dir/saves/doomsav0.dsg" 1 talviron "$dir/saves/"
 check "$dir/saves" 2 talviron --print "$dir/sa"
 check "$dir/saves/doomsav0.dsg" 3 talviron --diff "$dir/saves/DOOMSAV1.DSG" "$dir/saves/d"

@@ -235,7 +235,8 @@ TEST(Replaced, RescueAfterTheSwapMovesTheNewSavesBody) {
     console.Then([] { std::filesystem::rename("new.dsg", SaveName); });
     console.Type("Y");
     console.Then([&] {
-        EXPECT_EQ(console.RowText(NoticeRow).substr(0, 29), "Moved to the start of MAP01. ");
+        EXPECT_EQ(console.RowText(NoticeRow).substr(0, 68),
+                  "Moved to the start of MAP01 in freedoom2.wad (the save names it).   ");
     });
     console.Type("Q");
     ProgramOptions options;

@@ -216,8 +216,8 @@ TEST(FaultOthers, EachCommandsWritesAreFlushedBeforeTheRedraw) {
     EXPECT_EQ(flushes, 2);  // one for the edit, one for M
 }
 
-// A file that can be read but not written: the full screen shows it, and an
-// edit leaves it as it was and says why.
+// A file that can be read but not written: the full screen shows it, says so
+// on row 46 from the start, and an edit leaves it as it was and says why.
 int OpenHonouringModeBits(const char* path, int flags) {
     struct stat st {};
     if ((flags & O_ACCMODE) != O_RDONLY && ::stat(path, &st) == 0 && (st.st_mode & 0222) == 0) {
@@ -237,16 +237,17 @@ TEST(FaultOthers, ReadOnlyFileIsShownAndEditsAreRefused) {
         o.open = OpenHonouringModeBits;
         return o;
     }();
+    const std::string notice = "Read-only: the file may not be written (Permission denied).";
     ScriptedConsole console;
     const std::string health =
         std::to_string(original[Health] | original[Health + 1] << 8 | original[Health + 2] << 16);
     console.Then([&] {
         EXPECT_EQ(console.TextAt(ValueColumn, HealthRow, static_cast<int>(health.size())), health);
+        EXPECT_EQ(console.RowText(NoticeRow).rfind(notice, 0), 0u) << console.RowText(NoticeRow);
     });
     console.Type("C 150\n");
     console.Then([&] {
-        EXPECT_EQ(console.RowText(NoticeRow).rfind("s.dsg is read-only: value not written", 0), 0u)
-            << console.RowText(NoticeRow);
+        EXPECT_EQ(console.RowText(NoticeRow).rfind(notice, 0), 0u) << console.RowText(NoticeRow);
     });
     console.Type("{Esc}Q");
     ProgramOptions options;

@@ -52,7 +52,7 @@ wait_until "the shell prompt after clear" row_is 0 'shell$'
 before=$(modes)
 buffers_before=$(tt_tmux list-buffers)
 
-type_text "$(printf '%q' "$TT_BIN") all.dsg; echo \"status=\$?\""
+type_text "$TT_TYPED all.dsg; echo \"status=\$?\""
 send Enter
 wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
 expect "the alternate screen while the program runs" fmt_is alternate_on 1

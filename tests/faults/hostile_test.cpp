@@ -159,7 +159,9 @@ TEST_P(SparseSave, OnlyTheFieldsGetBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, SparseSave, ::testing::Values("version 105", "version 109"),
-                         [](const auto& param) { return std::string(param.param).substr(8); });
+                         [](const auto& param) {
+                             return "Version" + std::string(param.param).substr(8);
+                         });
 
 }  // namespace
 }  // namespace talviron::faults

@@ -45,9 +45,9 @@ hup-*)
         *) limit="" ;;
     esac
     if [ -n "$limit" ]; then
-        type_text "($limit; exec $(printf '%q' "$TT_BIN") s.dsg); echo \"status=\$?\""
+        type_text "($limit; exec $TT_TYPED s.dsg); echo \"status=\$?\""
     else
-        type_text "$(printf '%q' "$TT_BIN") s.dsg; echo \"status=\$?\""
+        type_text "$TT_TYPED s.dsg; echo \"status=\$?\""
     fi
     send Enter
     wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"

@@ -6,17 +6,27 @@
 #      --check names it at its offset with the words the engine stops with,
 #      and the engine, loading it, stops with exactly those words.
 #
-# Usage: check-agrees-test.sh PATH-OF-TALVIRON
+# --dsda-releases: the DSDA-Doom releases build-engines.sh builds (0.29.4,
+# 0.28.3, 0.27.5) on their fixtures, instead of Debian's Woof! and DSDA-Doom.
+#
+# Usage: check-agrees-test.sh [--dsda-releases] PATH-OF-TALVIRON
 # Exit status: 0 pass, 1 fail, 77 skip (an engine, Xvfb, xdotool or the
 # Freedoom WADs are missing; with CI=true that is a failure).
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=SCRIPTDIR/game-lib.sh
 . "$here/game-lib.sh"
+releases=0
+if [ "${1:-}" = --dsda-releases ]; then releases=1; shift; fi
 talviron=$1
 fixtures=$here/../fixtures
 
-game_require "$GAME_WOOF_BIN" "$GAME_DSDA_BIN" Xvfb xdotool setarch python3 "$GAME_IWAD2"
+if [ $releases = 1 ]; then
+    game_require Xvfb xdotool setarch python3 "$GAME_IWAD2"
+    game_require_engines dsda-doom-0.29.4 dsda-doom-0.28.3 dsda-doom-0.27.5
+else
+    game_require "$GAME_WOOF_BIN" "$GAME_DSDA_BIN" Xvfb xdotool setarch python3 "$GAME_IWAD2"
+fi
 trap game_env_cleanup EXIT
 game_env_init || { echo "FAIL: could not start Xvfb"; exit 1; }
 WORK=$GAME_WORK/agrees
@@ -24,11 +34,16 @@ mkdir -p "$WORK"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# ENGINE is Debian's (dsda) or a built release (dsda:0.29.4).
+use() {
+    case $1 in *:*) game_use "${1%%:*}" "${1#*:}" ;; *) game_use "$1" ;; esac
+}
+
 # ENGINE FIXTURE ENGINE-ARGS...
 sound() {
     local engine=$1 fixture=$2 out
     shift 2
-    game_use "$engine"
+    use "$engine"
     if ! out=$("$talviron" --check "$fixtures/$fixture"); then
         fail "$fixture: --check: $out"; return
     fi
@@ -43,7 +58,7 @@ sound() {
 broken() {
     local engine=$1 fixture=$2 offset=$3 value=$4 copy out rc said
     shift 4
-    game_use "$engine"
+    use "$engine"
     copy=$WORK/broken-$offset-$fixture
     python3 - "$fixtures/$fixture" "$copy" "$offset" "$value" <<'PY'
 import sys
@@ -73,12 +88,23 @@ PY
     fi
 }
 
-sound woof woof-map01-shots.dsg
-broken woof woof-map01-shots.dsg 34932 9
-broken woof woof-map01-shots.dsg 58297 200
-sound dsda dsda21-map01.dsg -complevel 21
-broken dsda dsda21-map01.dsg 47233 30 -complevel 21
-broken dsda dsda21-map01.dsg 85348 30 -complevel 21
+if [ $releases = 1 ]; then
+    # A MAP07 save holding a moving floor, and the fifth map object's class
+    # byte of a MAP01 save, per release.
+    sound dsda:0.29.4 dsda029-map07-rising.dsg -complevel 2
+    broken dsda:0.29.4 dsda029-map01.dsg 86002 200 -complevel 21
+    sound dsda:0.28.3 dsda028-map07-rising.dsg -complevel 2
+    broken dsda:0.28.3 dsda028-map01.dsg 86002 200 -complevel 21
+    sound dsda:0.27.5 dsda027-map07-rising.dsg -complevel 2
+    broken dsda:0.27.5 dsda027-map01.dsg 86106 200 -complevel 21
+else
+    sound woof woof-map01-shots.dsg
+    broken woof woof-map01-shots.dsg 34932 9
+    broken woof woof-map01-shots.dsg 58297 200
+    sound dsda dsda21-map01.dsg -complevel 21
+    broken dsda dsda21-map01.dsg 47233 30 -complevel 21
+    broken dsda dsda21-map01.dsg 85348 30 -complevel 21
+fi
 
 [ $failures = 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "PASS"

@@ -111,6 +111,11 @@ game_use() {
     esac
     GAME_ENGINE=$1
     GAME_RELEASE=${2:-}
+    # DSDA-Doom 0.29's menus open on their second page (the first holds the
+    # quick saves) of 7 slots (m_menu.c: current_save_page 1): the first
+    # slot offered is file number 7.
+    GAME_E_SLOT0=0
+    case $1-$GAME_RELEASE in dsda-0.29.*) GAME_E_SLOT0=7 ;; esac
     if [ -n "$GAME_RELEASE" ]; then
         local id=$1-$GAME_RELEASE
         case $1 in chocolate|crispy|nugget|dsda) id=$1-doom-$GAME_RELEASE ;; esac
@@ -118,10 +123,11 @@ game_use() {
     fi
 }
 GAME_RELEASE=""
+GAME_E_SLOT0=0
 
 # game_save_name SLOT: the current engine's file name for SLOT.
 # shellcheck disable=SC2059
-game_save_name() { printf "$GAME_E_SAVEFMT" "$1"; }
+game_save_name() { printf "$GAME_E_SAVEFMT" $(($1 + GAME_E_SLOT0)); }
 
 # The engine's options that keep it quiet and windowed.  Chocolate and
 # Crispy ignore options they do not know; DSDA-Doom exits on them.

@@ -84,7 +84,21 @@ REC = {
     'woof': dict(size=308, health=40, armor=44, armortype=48, powers=52,
                  cards=76, backpack=100, ready=120, owned=128, ammo=164,
                  maxammo=180, cheats=204, kills=212),
+    # DSDA-Doom 0.28 and 0.29 (save versions 5 and 6): player_t of d_player.h
+    # on x86-64, a ticcmd_t of 14 bytes (d_ticcmd.h) after mo and playerstate.
+    'dsda6': dict(size=792, viewz=28, viewheight=32, health=44, armor=48,
+                  armortype=64, powers=68, cards=116, backpack=160, ready=196,
+                  owned=204, ammo=240, maxammo=264, cheats=296, kills=304),
+    # DSDA-Doom 0.27 (save version 5 too): a ticcmd_t of 10 bytes.
+    'dsda5-027': dict(size=784, viewz=24, viewheight=28, health=40, armor=44,
+                      armortype=60, powers=64, cards=112, backpack=156,
+                      ready=192, owned=200, ammo=236, maxammo=260, cheats=292,
+                      kills=300),
 }
+REC['dsda5-028'] = REC['dsda6']
+# The families of DSDA-Doom's save versions 5 and 6: the same header, map
+# objects and end marker; the records of their own.
+LATER_DSDA = ('dsda6', 'dsda5-028', 'dsda5-027')
 # Map object: offsets from the start of the object (after the class byte and
 # any padding), the class byte, whether the object is 4-aligned, and the
 # width of the player field.
@@ -96,6 +110,10 @@ MOBJ = {
     'woof': dict(x=24, y=28, z=32, angle=44, floorz=68, radius=80, type=104,
                  flags=120, health=132, player=156, pw=4, cls=1, align=True),
 }
+# mobj_t of p_mobj.h in 0.27.5, 0.28.3 and 0.29.4: 464 bytes, the fields
+# read here where 0.25 has them; tc_mobj is 0.
+for _fam in LATER_DSDA:
+    MOBJ[_fam] = dict(MOBJ['dsda'], floorz=120)
 # Bytes of game options (G_WriteOptions) per family and complevel byte.
 OPTIONS = {('dsda', 21): 46, ('dsda', 9): 64, ('dsda', 2): 64, ('woof', 221): 46, ('woof', 202): 64, ('woof', 109): 64}
 # (dsda, 9) and (woof, 202): from thinkerwalk.py landing on the saves of
@@ -108,6 +126,10 @@ class Bad(Exception):
 
 
 def options_length(fam, complevel):
+    if fam in LATER_DSDA:
+        # dsda/options.c: MBF21_GAME_OPTION_SIZE (21 + 25) from complevel
+        # 21 on, MBF_GAME_OPTION_SIZE (64) below.
+        return 46 if complevel >= 21 else 64
     if (fam, complevel) not in OPTIONS:
         raise Bad('%s complevel byte %d: options length not known' % (fam, complevel))
     return OPTIONS[(fam, complevel)]
@@ -191,12 +213,72 @@ def parse(d):
                 recs.append((i, o))
                 o += REC[fam]['size']
         info['records_end'] = o
+    elif u32(d, 24) in (5, 6):
+        info['saveversion'] = u32(d, 24)
+        info['checksum'] = d[28:36].hex()
+        n = d.index(b'\0', 36)
+        info['wads'] = d[36:n].decode('latin-1').split('\n')[:-1]
+        o = n + 1
+        info['complevel_at'] = o
+        info['complevel'] = d[o]
+        info['skill'], info['episode'], info['map'] = d[o + 1], d[o + 2], d[o + 3]
+        info['skill_at'] = o + 1
+        o += 4
+        pig = list(d[o:o + 32])
+        info['playeringame_at'] = o
+        o += 32
+        info['idmusnum'] = d[o]
+        # dsda/save.c, dsda_ArchiveContext: the music number, the MUSINFO
+        # item (int), the options, leave_data (4 ints), the default colormap,
+        # leveltime, totalleveltimes, levels_completed and the two logictics.
+        o += 1 + 4
+        info['options_at'] = o
+        o += options_length('dsda6', info['complevel'])
+        o += 16 + 4
+        info['leveltime'] = s32(d, o)
+        info['leveltime_at'] = o
+        o += 5 * 4
+        fam = 'dsda6' if info['saveversion'] == 6 else dsda5_family(d, info, pig, o)
+        recs = []
+        for i, p in enumerate(pig):
+            if p:
+                recs.append((i, o))
+                o += REC[fam]['size']
+        info['records_end'] = o
     else:
         raise Bad('unknown header')
     info['family'] = fam
     info['playeringame'] = [i for i, p in enumerate(pig) if p]
     info['records'] = recs
     return info
+
+
+def dsda5_family(d, info, pig, start):
+    """Which release wrote a save version 5: the record whose standing,
+    living players have viewheight 41.0 (VIEWHEIGHT, p_user.c) and the
+    health of their body."""
+    fits = []
+    for fam in ('dsda5-028', 'dsda5-027'):
+        r = REC[fam]
+        trial = dict(info, family=fam,
+                     records_end=start + r['size'] * sum(1 for p in pig if p))
+        standing, ok, slot = False, True, 0
+        for i, p in enumerate(pig):
+            if not p:
+                continue
+            base = start + r['size'] * slot
+            slot += 1
+            bodies = find_bodies(d, trial, i + 1)
+            health = s32(d, base + r['health'])
+            if not bodies or s32(d, bodies[-1][0] + MOBJ[fam]['health']) != health:
+                ok = False
+                break
+            standing = standing or (health > 0 and s32(d, base + r['viewheight']) == 41 << 16)
+        if ok and standing:
+            fits.append(fam)
+    if len(fits) != 1:
+        raise Bad('save version 5: the records prove %s' % (' and '.join(fits) or 'neither 0.27 nor 0.28'))
+    return fits[0]
 
 
 def find_bodies(d, info, player):
@@ -243,7 +325,7 @@ def end_marker(d, info):
         if i < 0:
             raise Bad('no end marker')
         return i, d[i + 1:]
-    if fam == 'dsda':
+    if fam == 'dsda' or fam in LATER_DSDA:
         if d[-1] != 0xe6:
             raise Bad('DSDA file not ending with 0xe6')
         return len(d) - 1, b''
@@ -457,8 +539,14 @@ def main(argv):
         n = int(arg_after(argv, '--sector'))
         # Vanilla: 14-byte records, floor and ceiling as 16-bit map units;
         # Woof!: 18-byte records, floor and ceiling as 32-bit fixed point.
-        size, fixed = {'vanilla': (14, False), 'woof': (18, True)}[info['family']]
-        at = align4(info['records_end']) + size * n
+        sizes = {'vanilla': (14, False), 'woof': (18, True)}
+        # DSDA-Doom 0.27 to 0.29 (P_ArchiveWorld): 78-byte records, floor and
+        # ceiling as 32-bit fixed point, right after the player records.
+        for fam in LATER_DSDA:
+            sizes[fam] = (78, True)
+        size, fixed = sizes[info['family']]
+        first = info['records_end']
+        at = (first if info['family'] in LATER_DSDA else align4(first)) + size * n
         if at + size > info['end_marker']:
             raise Bad('sector %d past the end marker' % n)
         if fixed:

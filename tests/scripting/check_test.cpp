@@ -90,6 +90,18 @@ const Sound SoundSaves[] = {
     {"dsda2-map01-cheats.dsg", "DSDA-Doom 0.25"},
     {"dsda9-map07-thinkers-a.dsg", "DSDA-Doom 0.25"},
     {"dsda21-map07-thinkers-b.dsg", "DSDA-Doom 0.25"},
+    {"dsda029-map01.dsg", "DSDA-Doom 0.29"},
+    {"dsda029-map01-cheats.dsg", "DSDA-Doom 0.29"},
+    {"dsda029-map07-rising.dsg", "DSDA-Doom 0.29"},
+    {"dsda029-map01-solonet.dsg", "DSDA-Doom 0.29"},
+    {"dsda028-map01.dsg", "DSDA-Doom 0.28"},
+    {"dsda028-map01-cheats.dsg", "DSDA-Doom 0.28"},
+    {"dsda028-map07-rising.dsg", "DSDA-Doom 0.28"},
+    {"dsda028-map01-solonet.dsg", "DSDA-Doom 0.28"},
+    {"dsda027-map01.dsg", "DSDA-Doom 0.27"},
+    {"dsda027-map01-cheats.dsg", "DSDA-Doom 0.27"},
+    {"dsda027-map07-rising.dsg", "DSDA-Doom 0.27"},
+    {"dsda027-map01-solonet.dsg", "DSDA-Doom 0.27"},
 };
 
 bool InCi() {
@@ -217,6 +229,24 @@ const Broken BrokenSaves[] = {
      85348, "thinker-unmeasured", N,
      "thinker class 8 at 85348 is one the game has, but no DOOM map here has made one: its size "
      "is not known, so the walk stops there"},
+    // The fifth map object's class byte (the player's body is the first);
+    // 0.27's records are 8 bytes shorter, its header 112 bytes longer here.
+    {"a map object's class byte, DSDA-Doom 0.29", "dsda029-map01.dsg",
+     [](Image& i) { i[83677 + 5 * 465] = 200; }, 86002, "thinker-class", E,
+     "unknown thinker class 200 at 86002 (the game stops: \"P_UnarchiveSpecials: Unknown tc 200 "
+     "in extraction\")"},
+    {"a map object's class byte, DSDA-Doom 0.28", "dsda028-map01.dsg",
+     [](Image& i) { i[83677 + 5 * 465] = 200; }, 86002, "thinker-class", E,
+     "unknown thinker class 200 at 86002 (the game stops: \"P_UnarchiveSpecials: Unknown tc 200 "
+     "in extraction\")"},
+    {"a map object's class byte, DSDA-Doom 0.27", "dsda027-map01.dsg",
+     [](Image& i) { i[83781 + 5 * 465] = 200; }, 86106, "thinker-class", E,
+     "unknown thinker class 200 at 86106 (the game stops: \"P_UnarchiveSpecials: Unknown tc 200 "
+     "in extraction\")"},
+    // A class only Hexen's maps make: its size is not known here.
+    {"the Hexen scripts' class, DSDA-Doom 0.29", "dsda029-map07-rising.dsg",
+     [](Image& i) { i[37933 + 465] = 27; }, 37933 + 465, "thinker-unmeasured", N,
+     "thinker class 27 at 38398 is one the game has"},
     {"truncated in DSDA-Doom's map objects", "dsda21-map01.dsg", [](Image& i) { i.resize(60000); },
      59939, "past-end", E, "the map object at 59939 runs past the end of the file (60000 bytes)"},
     {"the end marker", "doom2-map01.dsg", [](Image& i) { i[42729] = 0x1c; }, 42729, "end-marker", E,
@@ -330,21 +360,29 @@ TEST(Check, WithoutTheMapABrokenWalkIsANote) {
     WriteFile(path, image);
     Outcome run = Script({"--check", path});
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, path +
-                           ": note: thinkers not checked: the map is needed (give --wad) (the "
-                           "save names no WAD and its folder is not named after one: give --wad "
-                           "FILE)\n" +
-                           path + ": ok (DOOM 1.9)\n");
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_TRUE(lines[0].starts_with(
+        path + ": note: thinkers not checked: the map is needed (give --wad) (give --wad"))
+        << run.out;
+    EXPECT_EQ(lines[1], path + ": ok (DOOM 1.9)");
 }
 
 TEST(Check, TheDollOfMap20AndExitStatuses) {
     std::string map20 = Fixture("chocolate-map20.dsg");
     Outcome run = Script({"--check", Fixture("doom2-map01.dsg"), map20});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, Fixture("doom2-map01.dsg") + ": ok (DOOM 1.9)\n" + map20 +
-                           ":73552: note: 2 map objects name player 1 (at 73552, 80260): the "
-                           "last, at 80260, is the body; the others are voodoo dolls\n" +
-                           map20 + ": ok (DOOM 1.9)\n");
+    EXPECT_EQ(run.out,
+              Fixture("doom2-map01.dsg") +
+                  ": note: walked without the map: the thinkers start at 26178 (the "
+                  "world is 25846 bytes from 332), where the walk reaches the end marker\n" +
+                  Fixture("doom2-map01.dsg") + ": ok (DOOM 1.9)\n" + map20 +
+                  ": note: walked without the map: the thinkers start at 73548 (the "
+                  "world is 73216 bytes from 332), where the walk reaches the end marker\n" +
+                  map20 +
+                  ":73552: note: 2 map objects name player 1 (at 73552, 80260): the "
+                  "last, at 80260, is the body; the others are voodoo dolls\n" +
+                  map20 + ": ok (DOOM 1.9)\n");
 
     TempDir dir;
     Outcome missing = Script({"--check", dir.File("none.dsg"), map20});

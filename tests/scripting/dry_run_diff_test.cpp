@@ -156,6 +156,7 @@ TEST(AmmunitionMaximum, RaisedNeverLowered) {
 // ---- --diff --------------------------------------------------------------
 
 struct DiffCase {
+    const char* name;
     const char* a;
     const char* b;
     int status;
@@ -181,16 +182,17 @@ TEST_P(DiffSaves, PrintsTheRowsThatDiffer) {
 
 // clang-format off
 const DiffCase DiffCases[] = {
-    {"woof-map01.dsg", "woof-map01.dsg", 0, {}},
+    {"SameFile", "woof-map01.dsg", "woof-map01.dsg", 0, {}},
     // Different formats, compared row by row: only the header differs.
-    {"woof-map01.dsg", "dsda21-map01.dsg", 1,
+    {"WoofAndDsda", "woof-map01.dsg", "dsda21-map01.dsg", 1,
      {"Ver: Woof 6.0.0 (Woof!) -> 1 (DSDA-Doom 0.25)",
       "Game Desc: MAP01 (FREEDOOM2)TALVIR -> MAP01TALVIRON",
       "WAD: freedoom2.wad -> freedoom2.wad freedoom2.gwa dsda-doom.wad dsda-doom.gwa"}},
-    {"chocolate-map20.dsg", "doom2-map01.dsg", 1,
-     {"Game Desc: TALVIRON MAP20 -> TALVIRON MAP01", "Map: 20 -> 1", "Player: 1",
+    {"TwoMaps", "chocolate-map20.dsg", "doom2-map01.dsg", 1,
+     {"Game Desc: TALVIRON MAP20 -> TALVIRON MAP01", "Map: MAP20 -> E1M1 or MAP01",
+      "Player: 1",
       "Position: x 64, y -416, z -16, angle 90 -> x -192, y -160, z 0, angle 0"}},
-    {"crispy-map01.dsg", "crispy-map01-cheats.dsg", 1,
+    {"CheatsGiven", "crispy-map01.dsg", "crispy-map01-cheats.dsg", 1,
      {"Player: 1", "Armor: 0 -> 200", "Shotgun: N -> Y", "Machine Gun: N -> Y",
       "Rocket Launcher: N -> Y", "Plasma Gun: N -> Y", "BFG 9000: N -> Y", "Chainsaw: N -> Y",
       "Super Shotgun: N -> Y", "Bullets: 50 -> 400", "Shells: 0 -> 100", "Rockets: 0 -> 100",
@@ -203,7 +205,7 @@ const DiffCase DiffCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DiffSaves, ::testing::ValuesIn(DiffCases),
-                         [](const auto& p) { return "Case" + std::to_string(p.index); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The one change an edit made, and the other way round.
 TEST(Diff, AnEditedCopyShowsItsEdit) {

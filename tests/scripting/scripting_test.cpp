@@ -4,6 +4,7 @@
 #include "control/scripting.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -121,7 +122,7 @@ TEST(ScriptPrint, ClassicSaveShowsHeaderThenEveryPresentPlayer) {
     std::string header = "File: " + path +
                          "\nVer: version 105 (classic)\n"
                          "Game Desc: A\"\\\u263a\u2190\u00c7\u00a0\u2302\n"
-                         "Map: 3\nEpisode: Knee-Deep In The Dead\nSkill: (2) Hurt me plenty\n";
+                         "Map: E1M3\nEpisode: Knee-Deep In The Dead\nSkill: (2) Hurt me plenty\n";
     Outcome all = Script({"--print", path});
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(all.err, "");
@@ -151,6 +152,7 @@ TEST(ScriptJson, ClassicSaveAsOneObject) {
         "  \"version\": \"version 105\",\n"
         "  \"description\": \"A\\\"\\\\\\u263a\\u2190\\u00c7\\u00a0\\u2302\",\n"
         "  \"map\": 3,\n"
+        "  \"map-name\": \"E1M3\",\n"
         "  \"episode\": 1,\n"
         "  \"skill\": 2,\n"
         "  \"wads\": [],\n"
@@ -175,6 +177,35 @@ TEST(ScriptJson, ClassicSaveAsOneObject) {
         "  ]\n"
         "}\n";
     EXPECT_EQ(run.out, expected);
+}
+
+// access(2) honouring the write permission bits even for root.
+int AccessHonouringModeBits(const char* path, int mode) {
+    struct stat st {};
+    if ((mode & W_OK) != 0 && ::stat(path, &st) == 0 && (st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::access(path, mode);
+}
+
+// A file that may be read but not written: --json says so, with the reason,
+// where the format would allow edits; a writable copy says null.
+TEST(ScriptJson, ReadOnlyFileGivesTheReason) {
+    TempDir dir;
+    std::string path = dir.File("doom2.dsg");
+    fs::copy_file(FixturePath("doom2-map01.dsg"), path);
+    FileOps ops = PosixFileOps();
+    ops.access = AccessHonouringModeBits;
+    EXPECT_NE(Script({"--json", path}, ops).out.find("\n  \"read-only\": null,\n"),
+              std::string::npos);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::string reason = "Read-only: the file may not be written (Permission denied).";
+    Outcome run = Script({"--json", path}, ops);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\n  \"read-only\": \"" + reason + "\",\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
 }
 
 TEST(ScriptJson, FileNameIsEscapedAndRealSaveHasBodyHealth) {

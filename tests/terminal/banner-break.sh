@@ -18,7 +18,7 @@ wait_until "the shell's pid" test -s shell.pid
 # run_in_banner HOW : the program started, stopped by HOW during its banner;
 # its lines and the shell's after it must be the banner, ^C, the status.
 run_in_banner() {
-    type_text "$(printf '%q' "$TT_BIN") doomsav1.dsg; echo \"status=\$?\""
+    type_text "$TT_TYPED doomsav1.dsg; echo \"status=\$?\""
     send Enter
     wait_until "the banner's hyphens on row 3" row_is 3 "$HYPHENS"
     local program

@@ -20,7 +20,7 @@ before=$(printf '%s\n' "${TT_ROWS[@]}" | grep -e ' =before$')
 send C-l     # clear the screen, so that what follows stands alone
 wait_until "cleared screen with the prompt on row 0" row_is 0 'shell$'
 
-type_text "$(printf '%q' "$TT_BIN") doomsav4.dsg; echo \"status=\$?\""
+type_text "$TT_TYPED doomsav4.dsg; echo \"status=\$?\""
 send Enter
 wait_until "command prompt on row 48" row_is 48 "$PROMPT_ROW"
 send C-c

@@ -29,6 +29,10 @@ export LC_ALL=C.UTF-8   # bash's ${s:i:n} counts characters, not bytes
 TT_TIMEOUT=${TT_TIMEOUT:-10}
 TT_SESSION=tt
 TT_BIN=""
+# The binary as a command typed at a shell in the pane: a link in the
+# scratch directory, so that the typed line is as long wherever the
+# checkout is (a long path would wrap and move every row after it).
+TT_TYPED=./talviron
 TT_DIR=""
 TT_SOCK=""
 TT_STATUS=""
@@ -91,6 +95,7 @@ EOF
     trap tt_cleanup EXIT
     trap 'exit 130' INT TERM HUP
     cd "$TT_DIR" || exit 1
+    ln -s "$TT_BIN" "${TT_TYPED#./}" || { echo "FAIL: cannot link $TT_TYPED" >&2; exit 1; }
 }
 
 tt_cleanup() {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace talviron {
 namespace {
@@ -22,6 +25,32 @@ std::ostream& operator<<(std::ostream& out, const AnswerRule& r) {
 }
 
 class AnswerRules : public ::testing::TestWithParam<AnswerRule> {};
+
+// The case's name, from what is typed: letters and digits as they are, any
+// other byte as _XX (its hexadecimal), a long answer by its start and size.
+std::string TypedName(const ::testing::TestParamInfo<AnswerRule>& info) {
+    const std::string& typed = info.param.typed;
+    if (typed.empty()) return "nothing";
+    auto named = [](std::string_view text) {
+        std::string name;
+        for (char c : text) {
+            if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+                name += c;
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "_%02X", static_cast<unsigned char>(c));
+                name += hex;
+            }
+        }
+        return name;
+    };
+    if (typed.size() > 16) {
+        return named(typed.substr(0, 4)) + "_" + std::to_string(typed.size()) + "_long";
+    }
+    // Not to be taken for a case's number.
+    bool digits = typed.find_first_not_of("0123456789") == std::string::npos;
+    return (digits ? "number_" : "") + named(typed);
+}
 
 TEST_P(AnswerRules, Read) {
     const AnswerRule& r = GetParam();
@@ -57,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerRule{&CountPrompt, "+", Bad}, AnswerRule{&CountPrompt, "$", Bad},
         AnswerRule{&CountPrompt, "$G", Bad}, AnswerRule{&CountPrompt, "1 2", Bad},
         AnswerRule{&CountPrompt, "-12x", Bad}, AnswerRule{&CountPrompt, "MAXX", Bad},
-        AnswerRule{&CountPrompt, "y", Bad}));
+        AnswerRule{&CountPrompt, "y", Bad}),
+    TypedName);
 
 INSTANTIATE_TEST_SUITE_P(
     YesNo, AnswerRules,
@@ -69,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerRule{&YesNoPrompt, "x", Bad}, AnswerRule{&YesNoPrompt, "ye", Bad},
                       AnswerRule{&YesNoPrompt, "yess", Bad}, AnswerRule{&YesNoPrompt, "1", Bad},
                       AnswerRule{&YesNoPrompt, "y n", Bad}, AnswerRule{&YesNoPrompt, "", Empty},
-                      AnswerRule{&YesNoPrompt, "  ", Empty}));
+                      AnswerRule{&YesNoPrompt, "  ", Empty}),
+    TypedName);
 
 INSTANTIATE_TEST_SUITE_P(
     Skill, AnswerRules,
@@ -80,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerRule{&SkillPrompt, "257", Out}, AnswerRule{&SkillPrompt, "MAX", V(4)},
                       AnswerRule{&SkillPrompt, "-1", Out}, AnswerRule{&SkillPrompt, "-0", V(0)},
                       AnswerRule{&SkillPrompt, std::string(40, '9'), Out},
-                      AnswerRule{&SkillPrompt, "$3", V(3)}));
+                      AnswerRule{&SkillPrompt, "$3", V(3)}),
+    TypedName);
 
 }  // namespace
 }  // namespace talviron

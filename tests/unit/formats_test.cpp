@@ -57,6 +57,12 @@ const FormatCase Formats[] = {
     {"woof109-map01-cheats.dsg", &WoofLayout, 33944, 59308},
     {"dsda21-map01-cheats.dsg", &Dsda025Layout, 45505, 94428},
     {"dsda2-map01-cheats.dsg", &Dsda025Layout, 45523, 94446},
+    {"dsda029-map01-cheats.dsg", &Dsda029Layout, 83874, 141081},
+    {"dsda029-map07-rising.dsg", &Dsda029Layout, 38130, 68441},
+    {"dsda028-map01-cheats.dsg", &Dsda028Layout, 83874, 141053},
+    {"dsda028-map07-rising.dsg", &Dsda028Layout, 38130, 68413},
+    {"dsda027-map01-cheats.dsg", &Dsda027Layout, 83978, 141157},
+    {"dsda027-map07-rising.dsg", &Dsda027Layout, 38234, 68517},
 };
 
 // Each save is recognised and writable; a health edit reaches the record
@@ -161,11 +167,11 @@ TEST(Formats, UnprovenFormatsAreShownReadOnly) {
         const char* notice;
     };
     const Case cases[] = {
-        {"a later DSDA-Doom save version",
+        {"a DSDA-Doom save version between 0.25's and 0.27's",
          "dsda21-map01-cheats.dsg",
          24,
          {2, 0, 0, 0},
-         "later release"},
+         "between 0.25 and 0.27"},
         // As a build for another machine would leave it: the fist's slot elsewhere.
         {"a DSDA-Doom record of another layout",
          "dsda21-map01-cheats.dsg",
@@ -183,6 +189,18 @@ TEST(Formats, UnprovenFormatsAreShownReadOnly) {
          {'P', 'r', 'B', 'o', 'o', 'm', ' ', '2', '1', '2', 0, 0, 0, 0, 0, 0},
          "PrBoom+"},
         {"no known version", "doom2-map01.dsg", 24, {'v', '9', 0}, "Unrecognised"},
+        // Save version 5 whose standing player's viewheight is in neither
+        // release's place: which release wrote it is not proven.
+        {"DSDA-Doom save version 5 of no proven release",
+         "dsda028-map01.dsg",
+         276 + 32,
+         {0, 0, 0, 0},
+         "which release wrote it cannot be told"},
+        {"DSDA-Doom 0.27's record with a body of another health",
+         "dsda027-map01.dsg",
+         83978,
+         {50, 0, 0, 0},
+         "which release wrote it cannot be told"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,17 +251,14 @@ TEST(Layouts, EveryWalkedFormatBringsItsCheckRules) {
         EXPECT_NE(layout->body, nullptr);
         EXPECT_NE(layout->check->ends, nullptr);
         EXPECT_NE(std::string(layout->check->coverage), "");
-        const WorldFormat& world = layout->check->world;
-        EXPECT_GT(world.sector, 0);
-        EXPECT_GT(world.line, 0);
-        EXPECT_GT(world.side, 0);
-        EXPECT_GE(world.beforeThinkers, 0);
+        EXPECT_GT(int{layout->body->sectorRecord}, 0);
+        EXPECT_GE(layout->body->afterWorld, 0);
     }
 }
 
 TEST(Findings, EveryKindHasItsOwnNameAndASeverity) {
     std::set<std::string> names;
-    for (int k = 0; k <= static_cast<int>(FindingKind::NotWalked); ++k) {
+    for (int k = 0; k <= static_cast<int>(FindingKind::FoundWithoutMap); ++k) {
         auto kind = static_cast<FindingKind>(k);
         std::string name = KindName(kind);
         EXPECT_FALSE(name.empty()) << k;

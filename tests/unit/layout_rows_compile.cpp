@@ -53,6 +53,7 @@ constexpr auto Record = PortRecord({.health = 40,
 #ifndef LEAVE_OUT_cards
                                     .cards = 76,
 #endif
+                                    .backpack = 100,
                                     .readyWeapon = 120,
                                     .weapons = 128,
                                     .ammo = 164,

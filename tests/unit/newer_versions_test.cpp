@@ -33,15 +33,14 @@ struct Newer {
     const char* wad;     // a WAD the header names
 };
 
+// clang-format off
 const Newer Cases[] = {
-    {"dsda21-map01-cheats.dsg",
-     24,
-     {7, 0, 0, 0},
-     "DSDA-Doom",
-     "DSDA-Doom save version 7 is newer than this program knows",
-     "7",
-     "freedoom2.wad"},
+    {"dsda21-map01-cheats.dsg", 24, {7, 0, 0, 0}, "DSDA-Doom",
+     "DSDA-Doom save version 7 is newer than this program knows", "7", "freedoom2.wad"},
+    {"dsda029-map01.dsg", 24, {8, 0, 0, 0}, "DSDA-Doom",
+     "DSDA-Doom save version 8 is newer than this program knows", "8", "freedoom2.wad"},
 };
+// clang-format on
 
 struct Outcome {
     int status;

@@ -179,6 +179,14 @@ TEST(OptionDocs, ManualPageDescribesEveryOptionOfTheTableAndNoOther) {
     CheckSynopses(lines, "the manual page");
 }
 
+// The manual page's header names the package's version, CMake's project().
+TEST(OptionDocs, ManualPageHasThePackagesVersion) {
+    std::string page = Source("doc/talviron.1");
+    std::string header = page.substr(0, page.find('\n'));
+    EXPECT_NE(header.find("\"talviron " TALVIRON_PROJECT_VERSION "\""), std::string::npos)
+        << header;
+}
+
 TEST(OptionDocs, ReadmeNamesEveryOptionOfTheTableAndNoOther) {
     std::string readme = Source("README.md");
     Names named;

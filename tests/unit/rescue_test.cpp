@@ -3,6 +3,7 @@
 // and the rescue's writes on every real save with a body.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,40 @@ TEST(WadFile, HostileHeadersAreRefusedWithTheirReason) {
             EXPECT_EQ(wads.Count(), 0u) << c.what;
         }
     }
+}
+
+// A sparse file of 2 GiB holds a directory of 134,217,727 entries: refused
+// from its header, before any of the directory is read.
+TEST(WadFile, AHugeDirectoryIsRefusedFromTheHeader) {
+    constexpr std::int64_t count = 134'217'727;
+    std::vector<std::int64_t> reads;
+    WadSource source{.name = "huge.wad",
+                     .size = 12 + 16 * count,
+                     .read = [&](std::int64_t position, std::span<std::uint8_t> out) {
+                         reads.push_back(static_cast<std::int64_t>(out.size()));
+                         if (position != 0 || out.size() != 12) return false;
+                         Bytes header = Wad("PWAD", count, 12, 0, 0, 12);
+                         std::copy(header.begin(), header.end(), out.begin());
+                         return true;
+                     }};
+    WadSet wads;
+    auto error = wads.Add(std::move(source));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error,
+              "huge.wad: its directory claims 134217727 lumps, more than the 1048576 a "
+              "WAD is read with");
+    EXPECT_EQ(reads, std::vector<std::int64_t>{12});
+    EXPECT_EQ(wads.Count(), 0u);
+}
+
+// A FIFO given as a WAD neither blocks the open nor is read.
+TEST(WadFile, AFifoIsRefusedWithoutWaiting) {
+    support::TempDir dir;
+    std::string fifo = dir.File("maps.wad");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(OpenWadFile(fifo, error));
+    EXPECT_EQ(error, fifo + ": not a regular file");
 }
 
 TEST(WadFile, ALaterWadsLumpWins) {
@@ -368,8 +403,13 @@ TEST(Rescue, TheBodyGoesOnTheSavesFloorNotTheWads) {
         const char* moved;
     };
     support::TempDir dir;
-    for (Case c : {Case{0, "-> x 224, y -672, z 0, angle 90\n"},
-                   Case{40, "-> x 224, y -672, z 40, angle 90\n"}}) {
+    // The map and the WAD it came from are said with it.
+    for (Case c : {Case{0,
+                        "-> x 224, y -672, z 0, angle 90: the start of MAP07 in "
+                        "freedoom2.wad (--wad)\n"},
+                   Case{40,
+                        "-> x 224, y -672, z 40, angle 90: the start of MAP07 in "
+                        "freedoom2.wad (--wad)\n"}}) {
         support::Image image = lift;
         support::PutLE(image, sector55, 2, static_cast<std::uint32_t>(c.floor));
         std::string path = dir.File("lift" + std::to_string(c.floor) + ".dsg");
@@ -395,7 +435,7 @@ TEST(Rescue, RefusalsWriteNothing) {
     std::string notWad = dir.File("not.wad");
     support::WriteFile(notWad, support::Image(100, 7));
     // WADs of one lump: a map's marker without its lumps, and no map at all
-    // (an IWAD without MAP01 is not DOOM II's: its first map is E1M1).
+    // (the save names freedoom2.wad: its map is MAP01 whatever the WAD).
     std::string markerOnly = dir.File("marker.wad");
     std::string mapless = dir.File("mapless.wad");
     Bytes wad = Wad("IWAD", 1, 16, 12, 4, 32);
@@ -415,7 +455,7 @@ TEST(Rescue, RefusalsWriteNothing) {
         {{"--wad", notWad, "--set", "health=50", "--set", "position=start", save}, "not a WAD"},
         {{"--wad", dir.File("missing.wad"), "--set", "position=start", save}, "cannot open"},
         {{"--wad", markerOnly, "--set", "position=start", save}, "MAP01 in"},
-        {{"--wad", mapless, "--set", "position=start", save}, "no map E1M1"},
+        {{"--wad", mapless, "--set", "position=start", save}, "mapless.wad has no MAP01"},
     };
     for (const Case& c : cases) {
         Outcome run = Script(c.arguments);
@@ -531,7 +571,8 @@ TEST(RescuePrompt, AsksThenMovesTheBodyToItsStart) {
         file.Flush();
         if (c.atStart) {
             EXPECT_EQ(support::ReadFile(path), support::ReadFile(Fixture("woof-map01.dsg")));
-            EXPECT_EQ(session.notice, "Moved to the start of MAP01.");
+            EXPECT_EQ(session.notice,
+                      "Moved to the start of MAP01 in freedoom2.wad (the save names it).");
         } else {
             EXPECT_EQ(support::ReadFile(path), moved);
         }

@@ -118,7 +118,9 @@ TEST(Startup, HelpAndVersion) {
 
     MemoryConsole version;
     EXPECT_EQ(RunWith({"--version"}, version), exit_status::Normal);
-    EXPECT_EQ(version.Transcript(), Lines{"TALVIRON v1.2d-Quarnwell"});
+    // The original's title, then the package's version as CMake's project() has it.
+    EXPECT_EQ(version.Transcript(),
+              Lines{"TALVIRON v1.2d-Quarnwell (talviron " TALVIRON_PROJECT_VERSION ")"});
 }
 
 // Restores the working directory, so that a relative name can be tested.

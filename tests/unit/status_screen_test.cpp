@@ -208,8 +208,10 @@ TEST(StatusScreen, FixedTextsAndTheirColours) {
         // The version up to its zero byte, and the format beside it.
         {55, 1, "version 12 (unknown)", LightGreen},
         {55, 2, std::string("E1M1 run\0", 9), LightGreen},
-        {55, 4, "5", LightGreen},
-        {55, 5, "Knee-Deep In The Dead", LightGreen},
+        // A save of no known format may be of either game: both names,
+        // and the episode's number.
+        {55, 4, "E1M5 or MAP05", LightGreen},
+        {55, 5, "1", LightGreen},
         {55, 6, "(2) Hurt me plenty", LightGreen},
         {55, 8, "1", LightGreen},
         {60, 8, "1", LightGreen},
@@ -315,16 +317,17 @@ TEST(StatusScreen, EachNumberRowShowsItsOwnOffset) {
 TEST(StatusScreen, HeaderNumbersAndNames) {
     struct Case {
         std::uint8_t skill, episode, map;
-        std::string skillShown, episodeShown;
+        std::string skillShown, episodeShown, mapShown;
     };
+    // The releases of the classic layout came before DOOM II: DOOM's names.
     const Case cases[] = {
-        {2, 1, 5, "(2) Hurt me plenty", "Knee-Deep In The Dead"},
-        {0, 2, 1, "(0) I'm too young to die", "The Shores of Hell"},
-        {1, 3, 9, "(1) Hey, not too rough", "Inferno"},
-        {3, 0, 2, "(3) Ultra-Violence", "0"},
+        {2, 1, 5, "(2) Hurt me plenty", "Knee-Deep In The Dead", "E1M5"},
+        {0, 2, 1, "(0) I'm too young to die", "The Shores of Hell", "E2M1"},
+        {1, 3, 9, "(1) Hey, not too rough", "Inferno", "E3M9"},
+        {3, 0, 2, "(3) Ultra-Violence", "0", "E0M2"},
         // The classic layout names only three episodes.
-        {4, 4, 3, "(4) Nightmare!", "4"},
-        {9, 4, 255, "9", "4"},
+        {4, 4, 3, "(4) Nightmare!", "4", "E4M3"},
+        {9, 4, 255, "9", "4", "E4M255"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -333,7 +336,7 @@ TEST(StatusScreen, HeaderNumbersAndNames) {
         d.Draw();
         EXPECT_EQ(d.console.RowText(6).substr(55), Padded(c.skillShown, 25));
         EXPECT_EQ(d.console.RowText(5).substr(55), Padded(c.episodeShown, 25));
-        EXPECT_EQ(d.console.RowText(4).substr(55), Padded(std::to_string(c.map), 25));
+        EXPECT_EQ(d.console.RowText(4).substr(55), Padded(c.mapShown, 25));
         EXPECT_EQ(d.At(ValueColumn, 44, 4), Padded(std::to_string(c.skill), 4));
     }
 }

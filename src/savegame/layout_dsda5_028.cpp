@@ -1,0 +1,65 @@
+// DSDA-Doom save version 5 as 0.28.x writes it (0.28.0 to 0.28.3).
+
+#include "savegame/dsda_parts.hpp"
+#include "savegame/port_record.hpp"
+#include "savegame/record_check.hpp"
+
+namespace talviron {
+namespace {
+
+constexpr std::uint32_t SaveVersion = 5;
+
+// 0.27.x writes the same number: the records tell the two apart.
+int BidDsda028(SaveFile& file) {
+    return DsdaSaveVersion(file) == SaveVersion &&
+                   TellDsda5Apart(file).release == Dsda5Release::Release028
+               ? ExactBid
+               : 0;
+}
+
+// One list up to tc_end (36): 0.28 saves no switches.
+const ThinkerFormat Thinkers{.mobjSize = DsdaLaterMobjSize,
+                             .functionAt = 16,
+                             .endOfList = 36,
+                             .specialsApart = false,
+                             .soundTargetSize = 0,
+                             .endOfSpecials = 36,
+                             .specials = Dsda5Specials(),
+                             .unknownThinker = DsdaUnknownClass,
+                             .unknownSpecial = DsdaUnknownClass,
+                             .unmeasuredBelow = 36};
+
+// player_t of 0.28 as the x86-64 build copies it: the Doom fields where
+// 0.29 has them (0.29 added only a Hexen field after them).
+constexpr auto Record = PortRecord({.health = 44,
+                                    .armor = 48,
+                                    .armorType = 64,
+                                    .powers = 68,
+                                    .cards = 116,
+                                    .backpack = 160,
+                                    .readyWeapon = 196,
+                                    .weapons = 204,
+                                    .ammo = 240,
+                                    .maxAmmo = 264,
+                                    .cheats = 296});
+
+}  // namespace
+
+const Layout Dsda028Layout{
+    .name = "DSDA-Doom 0.28",
+    .bid = BidDsda028,
+    .anchors = DsdaContextAnchors,
+    .playerStride = 792,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = &DsdaLaterBody,
+    .readOnlyBecause = nullptr,
+    .unfit = RecordsUnfit,
+    .headerFields = DsdaHeaderFields(),
+    .playerFields = Record,
+    .wadListAt = DsdaWadListAt,
+    .thinkers = &Thinkers,
+    .check = &DsdaLaterCheck,
+};
+
+}  // namespace talviron

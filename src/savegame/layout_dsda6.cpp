@@ -1,0 +1,62 @@
+// DSDA-Doom save version 6, written by 0.29.x.
+
+#include "savegame/dsda_parts.hpp"
+#include "savegame/port_record.hpp"
+#include "savegame/record_check.hpp"
+
+namespace talviron {
+namespace {
+
+constexpr std::uint32_t SaveVersion = 6;
+
+int BidDsda6(SaveFile& file) {
+    return DsdaSaveVersion(file) == SaveVersion ? ExactBid : 0;
+}
+
+// The map objects and specials in one list up to tc_end (37); the pressed
+// switches (tc_button, 36) are the last before it.
+const ThinkerFormat Thinkers{.mobjSize = DsdaLaterMobjSize,
+                             .functionAt = 16,
+                             .endOfList = 37,
+                             .specialsApart = false,
+                             .soundTargetSize = 0,
+                             .endOfSpecials = 37,
+                             .specials = Dsda6Specials(),
+                             .unknownThinker = DsdaUnknownClass,
+                             .unknownSpecial = DsdaUnknownClass,
+                             .unmeasuredBelow = 37};
+
+// player_t of 0.29 as the x86-64 build copies it: the tic command of 14
+// bytes puts every field 4 bytes after 0.25's.
+constexpr auto Record = PortRecord({.health = 44,
+                                    .armor = 48,
+                                    .armorType = 64,
+                                    .powers = 68,
+                                    .cards = 116,
+                                    .backpack = 160,
+                                    .readyWeapon = 196,
+                                    .weapons = 204,
+                                    .ammo = 240,
+                                    .maxAmmo = 264,
+                                    .cheats = 296});
+
+}  // namespace
+
+const Layout Dsda029Layout{
+    .name = "DSDA-Doom 0.29",
+    .bid = BidDsda6,
+    .anchors = DsdaContextAnchors,
+    .playerStride = 792,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = &DsdaLaterBody,
+    .readOnlyBecause = nullptr,
+    .unfit = RecordsUnfit,
+    .headerFields = DsdaHeaderFields(),
+    .playerFields = Record,
+    .wadListAt = DsdaWadListAt,
+    .thinkers = &Thinkers,
+    .check = &DsdaLaterCheck,
+};
+
+}  // namespace talviron

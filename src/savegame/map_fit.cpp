@@ -1,0 +1,47 @@
+#include "savegame/map_fit.hpp"
+
+#include <vector>
+
+#include "savegame/player_body.hpp"
+#include "savegame/record_check.hpp"
+#include "savegame/thinker_walk.hpp"
+
+namespace talviron {
+
+std::optional<std::int64_t> SavedWorldBytes(Savegame& save) {
+    const BodyRule* rule = save.layout->body;
+    auto size = save.file.Size();
+    if (rule == nullptr || !size || *size > LargestBodySearch) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
+    std::size_t got = 0;
+    if (!save.file.Read(0, bytes, &got) || got != bytes.size()) return std::nullopt;
+    const std::int64_t recordsEnd = RecordsEnd(save);
+    if (save.layout->thinkers == nullptr) return std::nullopt;
+    auto marker = EndMarkerOf(save.file, *save.layout);
+    ThinkerWalk walk =
+        WalkThinkers(bytes, recordsEnd, marker.value_or(*size), *rule, *save.layout->thinkers);
+    if (!walk.chainStart || *walk.chainStart < recordsEnd) return std::nullopt;
+    return *walk.chainStart - recordsEnd;
+}
+
+std::optional<std::string> MapUnfit(Savegame& save, const MapData& map) {
+    const BodyRule* rule = save.layout->body;
+    auto world = SavedWorldBytes(save);
+    if (rule == nullptr || !world) return std::nullopt;
+    const auto sectors = static_cast<std::int64_t>(map.floors.size());
+    std::int64_t least = sectors * rule->sectorRecord;
+    if (rule->lineRecord == 0) {
+        if (least <= *world) return std::nullopt;
+        return "its " + std::to_string(sectors) + " sectors need " + std::to_string(least) +
+               " bytes of the save's world, which has " + std::to_string(*world);
+    }
+    least += static_cast<std::int64_t>(map.lines) * rule->lineRecord +
+             static_cast<std::int64_t>(map.linedSides) * rule->sideRecord + rule->afterWorld;
+    // The world may begin on a multiple of four: up to three bytes of padding.
+    if (*world >= least && *world <= least + 3) return std::nullopt;
+    return "its " + std::to_string(sectors) + " sectors, " + std::to_string(map.lines) +
+           " lines and " + std::to_string(map.linedSides) + " sides make " + std::to_string(least) +
+           " bytes; the save's has " + std::to_string(*world);
+}
+
+}  // namespace talviron

@@ -1,0 +1,23 @@
+#pragma once
+
+// Whether a map from the WADs is the one a save was made on: the save's
+// world holds one record per sector, linedef and side of the map it was
+// made on, so its size is the map's.
+
+#include <optional>
+#include <string>
+
+#include "savegame/map_geometry.hpp"
+#include "savegame/savegame.hpp"
+
+namespace talviron {
+
+// The bytes from the end of the players' records to the first thinker,
+// found by walking the thinkers; null when the walk finds no thinkers.
+std::optional<std::int64_t> SavedWorldBytes(Savegame& save);
+
+// Null when the map fits the save (or the save's world cannot be measured);
+// otherwise why not, for a message after the map's name.
+std::optional<std::string> MapUnfit(Savegame& save, const MapData& map);
+
+}  // namespace talviron

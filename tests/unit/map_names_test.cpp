@@ -1,0 +1,196 @@
+// The map as the game names it, on real saves: MAP07 for DOOM II, E1M7 for
+// DOOM, from whatever around the save tells the game; both names where
+// nothing does. And the rescue refusing a WAD that lacks the save's map or
+// whose map of that name is another.
+
+#include "savegame/map_names.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string_view>
+
+#include "control/scripting.hpp"
+#include "editing/command_prompt.hpp"
+#include "screen/memory_console.hpp"
+#include "screen/status_screen.hpp"
+#include "session/session.hpp"
+#include "support/bytes.hpp"
+#include "support/temp_dir.hpp"
+
+namespace talviron {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const Freedoom1 = "/usr/share/games/doom/freedoom1.wad";
+const char* const Freedoom2 = "/usr/share/games/doom/freedoom2.wad";
+
+std::string Fixture(const std::string& name) {
+    return std::string(TALVIRON_FIXTURES) + "/" + name;
+}
+
+bool WadsThere() {
+    const char* ci = std::getenv("CI");
+    bool there = fs::exists(Freedoom1) && fs::exists(Freedoom2);
+    if (!there && ci != nullptr && std::string_view(ci) == "true") {
+        ADD_FAILURE() << "the freedoom WADs are missing in CI";
+    }
+    return there;
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome Script(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    int status = RunScripting(arguments, out, err, PosixFileOps());
+    return {status, out.str(), err.str()};
+}
+
+// The fixture copied into dir, below folder when one is given.
+std::string Placed(const support::TempDir& dir, const std::string& fixture,
+                   const std::string& folder = "") {
+    fs::path at = dir.File(folder.empty() ? fixture : folder + "/" + fixture);
+    fs::create_directories(at.parent_path());
+    fs::copy_file(Fixture(fixture), at);
+    return at.string();
+}
+
+struct NameCase {
+    const char* fixture;
+    const char* folder;  // the folder it lies in, or ""
+    std::vector<std::string> wads;
+    const char* map;
+    const char* episode;
+};
+
+TEST(MapNames, AsTheGameNamesThemOnTheScreenAndInPrintAndJson) {
+    const NameCase cases[] = {
+        // The WAD list (Woof!, DSDA-Doom), Crispy Doom's trailer.
+        {"woof-map01.dsg", "", {}, "MAP01", "1"},
+        {"dsda21-map07-thinkers-b.dsg", "", {}, "MAP07", "1"},
+        {"crispy-map01.dsg", "", {}, "MAP01", "1"},
+        // A map number above 9 is DOOM II's.
+        {"chocolate-map20.dsg", "", {}, "MAP20", "1"},
+        // Nothing tells: both names, and the episode's number.
+        {"chocolate-map07-lift.dsg", "", {}, "E1M7 or MAP07", "1"},
+        {"doom1-e1m1.dsg", "", {}, "E1M1 or MAP01", "1"},
+        // The folder Chocolate and Crispy keep saves in.
+        {"chocolate-map07-lift.dsg", "savegames/freedoom2.wad", {}, "MAP07", "1"},
+        {"doom1-e1m1.dsg", "savegames/freedoom1.wad", {}, "E1M1", "Knee-Deep In The Dead"},
+        // The WAD given, by its name or by the map's lump in it.
+        {"doom1-e1m1.dsg", "", {"freedoom1.wad"}, "E1M1", "Knee-Deep In The Dead"},
+        {"chocolate-map07-lift.dsg", "", {"COPY2"}, "MAP07", "1"},
+        {"doom1-e1m1.dsg", "", {"COPY1"}, "E1M1", "Knee-Deep In The Dead"},
+    };
+    if (!WadsThere()) GTEST_SKIP() << "the freedoom WADs are not installed";
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " in '" + c.folder + "'");
+        support::TempDir dir;
+        std::string path = Placed(dir, c.fixture, c.folder);
+        // A WAD under a name no table knows: only its lumps tell.
+        std::vector<std::string> wads;
+        for (const std::string& wad : c.wads) {
+            if (wad == "COPY1" || wad == "COPY2") {
+                wads.push_back(dir.File("maps.wad"));
+                fs::copy_file(wad == "COPY1" ? Freedoom1 : Freedoom2, wads.back());
+            } else {
+                wads.push_back(wad);
+            }
+        }
+        SaveFile file(path, PosixFileOps(), OpenMode::ReadOnly);
+        Session session{.save = Savegame{.file = file}, .fileName = path};
+        session.wads = wads;
+        StartSession(session);
+        MemoryConsole console;
+        DrawStatusScreen(console, session);
+        EXPECT_EQ(console.TextAt(55, 4, 25), (c.map + std::string(25, ' ')).substr(0, 25));
+        EXPECT_EQ(console.TextAt(55, 5, 25), (c.episode + std::string(25, ' ')).substr(0, 25));
+
+        std::vector<std::string> print = {"--print"};
+        for (const std::string& wad : wads) print.insert(print.end(), {"--wad", wad});
+        print.push_back(path);
+        Outcome printed = Script(print);
+        EXPECT_EQ(printed.status, 0) << printed.err;
+        EXPECT_NE(
+            printed.out.find(std::string("\nMap: ") + c.map + "\nEpisode: " + c.episode + "\n"),
+            std::string::npos)
+            << printed.out;
+        print[0] = "--json";
+        Outcome json = Script(print);
+        EXPECT_NE(json.out.find(std::string("\"map-name\": \"") + c.map + "\""), std::string::npos)
+            << json.out;
+    }
+}
+
+// freedoom1.wad on a DOOM II save: refused, naming the map it lacks; on a
+// save whose game nothing tells, its E1M7 is another map than the save's;
+// nothing is written either way. The right WAD is named when used.
+TEST(MapNames, TheRescueRefusesAWadWithoutTheSavesMap) {
+    if (!WadsThere()) GTEST_SKIP() << "the freedoom WADs are not installed";
+    support::TempDir dir;
+    std::string known = Placed(dir, "chocolate-map07-lift.dsg", "savegames/freedoom2.wad");
+    std::string unknown = Placed(dir, "chocolate-map07-lift.dsg");
+    const support::Image original = support::ReadFile(Fixture("chocolate-map07-lift.dsg"));
+    struct Case {
+        std::string path;
+        const char* error;
+    };
+    for (const Case& c : {Case{known, "--set position=start: freedoom1.wad has no MAP07\n"},
+                          Case{unknown,
+                               "--set position=start: E1M7 of freedoom1.wad is not the "
+                               "save's map: its 696 sectors"}}) {
+        Outcome run = Script({"--wad", "freedoom1.wad", "--set", "position=start", c.path});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(support::ReadFile(c.path), original);
+    }
+    // Found where the save's own WADs are, by its bare name.
+    Outcome right = Script({"--wad", "freedoom2.wad", "--set", "position=start", unknown});
+    EXPECT_EQ(right.status, 0) << right.err;
+    EXPECT_NE(right.out.find(": the start of MAP07 in freedoom2.wad (--wad)\n"), std::string::npos)
+        << right.out;
+    Outcome folder = Script({"--set", "position=start", known});
+    EXPECT_NE(
+        folder.out.find(": the start of MAP07 in freedoom2.wad (the folder is named after it)\n"),
+        std::string::npos)
+        << folder.out;
+}
+
+// R in the full screen with --wad: refused on row 46, wrapped onto row 47
+// rather than cut, the point first.
+TEST(MapNames, RescuePromptNamesTheWadAndTheMap) {
+    if (!WadsThere()) GTEST_SKIP() << "the freedoom WADs are not installed";
+    support::TempDir dir;
+    std::string path = Placed(dir, "chocolate-map07-lift.dsg");
+    SaveFile file(path);
+    Session session{.save = Savegame{.file = file}, .fileName = path};
+    session.wads = {"freedoom1.wad"};
+    StartSession(session);
+    MemoryConsole console;
+    console.Type("RY");
+    CommandPrompt(console, session);
+    DrawStatusScreen(console, session);
+    auto trimmed = [&](int row) {
+        std::string text = console.RowText(row);
+        return text.erase(text.find_last_not_of(' ') + 1);
+    };
+    ASSERT_NE(trimmed(NoticeRow + 1), "") << "the message goes on onto row 47";
+    std::string rows = trimmed(NoticeRow) + " " + trimmed(NoticeRow + 1);
+    EXPECT_TRUE(
+        rows.starts_with("Not moved: E1M7 of freedoom1.wad is not the save's map: its "
+                         "696 sectors, 4269 lines and 6136 sides make 96718 bytes; the "
+                         "save's has "))
+        << rows;
+    EXPECT_EQ(support::ReadFile(path), support::ReadFile(Fixture("chocolate-map07-lift.dsg")));
+}
+
+}  // namespace
+}  // namespace talviron
