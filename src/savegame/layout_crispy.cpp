@@ -61,7 +61,10 @@ void CrispyEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findin
                    (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f);
         });
         if (bad == rest.end() && rest.back() == '\n') return;
-        std::int64_t at = after + (bad - rest.begin());
+        // Text to the end without an ended last line: from that line on.
+        std::int64_t at = bad != rest.end()
+                              ? after + (bad - rest.begin())
+                              : after + static_cast<std::int64_t>(rest.rfind('\n') + 1);
         out.Add(at, FindingKind::LeftOver,
                 std::to_string(size - at) + " bytes at " + std::to_string(at) +
                     " that are not text of Crispy Doom's trailer (Crispy skips them)");

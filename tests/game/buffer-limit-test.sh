@@ -29,7 +29,8 @@ LIMIT=180224
 # 1. A normal save.
 if game_new_save "$GAME_IWAD2" "$WORK/map01.dsg" "LIMIT" -warp 1; then
     out=$("$talviron" --check "$WORK/map01.dsg"); rc=$?
-    if [ $rc != 0 ] || [ "$out" != "$WORK/map01.dsg: ok (DOOM 1.9)" ]; then
+    if [ $rc != 0 ] || [ "$(tail -n1 <<<"$out")" != "$WORK/map01.dsg: ok (DOOM 1.9)" ] ||
+        grep -q -e ': error: ' -e ': warning: ' <<<"$out"; then
         fail "MAP01 ($(stat -c %s "$WORK/map01.dsg") bytes): --check exit $rc: $out"
     else
         echo "MAP01: $(stat -c %s "$WORK/map01.dsg") bytes, --check: ok"

@@ -94,11 +94,11 @@ game_use() {
         crispy)    GAME_E_BIN=$GAME_CRISPY_BIN GAME_E_TITLE=' - Crispy Doom'
                    GAME_E_SAVEFMT='doomsav%d.dsg' GAME_E_SAVEOPT=-savedir GAME_E_LOADGAME=1 ;;
         # Woof's window title is "Woof <version>" on the title screen and
-        # in the game.
-        woof)      GAME_E_BIN=$GAME_WOOF_BIN GAME_E_TITLE='^Woof '
+        # in the game; from 15.x "<game> - Woof <version>" in the game.
+        woof)      GAME_E_BIN=$GAME_WOOF_BIN GAME_E_TITLE='Woof [0-9]'
                    GAME_E_SAVEFMT='woofsav%d.dsg' GAME_E_SAVEOPT=-save GAME_E_LOADGAME=1 ;;
         # Nugget Doom is a Woof! fork: the same options, its own file names.
-        nugget)    GAME_E_BIN=/usr/games/nugget-doom GAME_E_TITLE='^Nugget Doom '
+        nugget)    GAME_E_BIN=/usr/games/nugget-doom GAME_E_TITLE='Nugget Doom [0-9]'
                    GAME_E_SAVEFMT='nuggsav%d.dsg' GAME_E_SAVEOPT=-save GAME_E_LOADGAME=1 ;;
         # DSDA-Doom 0.25.6 has no -loadgame: game_resave loads from the menu.
         # -save DIR counts only with dsda_organized_saves 0 (the private
