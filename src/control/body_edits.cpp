@@ -41,14 +41,17 @@ std::optional<BodyMove> PlanBodyMove(Session& session, const Request& request, s
             if (Lower(step.answer) != "start") {
                 throw ScriptError{"--set " + step.argument + ": answer not understood (start)"};
             }
-            WadChoice wads = ChooseWads(session.save, session.fileName, request.wads);
-            if (wads.paths.empty()) throw ScriptError{"--set " + step.argument + ": " + wads.error};
+            auto wads = ChooseWads(session.save, session.fileName, request.wads);
+            if (!wads) throw ScriptError{"--set " + step.argument + ": " + wads.Reason()};
             Game game = KnowGame(session.save, session.fileName, request.wads).game;
-            StartFound start = FindStart(session.save, session.current, wads.paths, game);
-            if (!start.move) throw ScriptError{"--set " + step.argument + ": " + start.error};
-            if (!start.note.empty()) err << "talviron: " << start.map << ": " << start.note << '\n';
-            startUsed = "the start of " + start.map + " in " + start.wad + " (" + wads.from + ")";
-            move = *start.move;
+            auto start = FindStart(session.save, session.current, wads->paths, game);
+            if (!start) throw ScriptError{"--set " + step.argument + ": " + start.Reason()};
+            if (!start->note.empty()) {
+                err << "talviron: " << start->map << ": " << start->note << '\n';
+            }
+            startUsed =
+                "the start of " + start->map + " in " + start->wad + " (" + wads->from + ")";
+            move = start->move;
         } else if (name == "angle") {
             move->angle = ParseDegrees(step.answer);
             if (!move->angle) {

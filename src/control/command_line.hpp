@@ -4,6 +4,7 @@
 // from the request it gives.
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,9 @@ struct Request {
     bool cheats = false;                      // --cheats: the cheat switches too
 };
 
-struct UsageError {
+// A command line that is wrong: nothing is done, and the exit status is 2.
+struct UsageError : std::runtime_error {
+    explicit UsageError(const std::string& text) : std::runtime_error(text), message(text) {}
     std::string message;
 };
 

@@ -6,6 +6,7 @@
 // never touch the terminal.
 
 #include <iosfwd>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@
 namespace talviron {
 
 // A request that cannot be carried out on this savegame: nothing is written.
-struct ScriptError {
+struct ScriptError : std::runtime_error {
+    explicit ScriptError(const std::string& text) : std::runtime_error(text), message(text) {}
     std::string message;
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "screen/console.hpp"
+#include "screen/program_title.hpp"
 
 namespace talviron {
 
-constexpr const char* ProgramTitle = "TALVIRON v1.2d-Quarnwell";
 constexpr int DefaultBannerMs = 1000;
 
 void ShowUsage(Console& console);

@@ -5,6 +5,7 @@
 
 #include "control/field_names.hpp"
 #include "control/output_text.hpp"
+#include "session/intermission.hpp"
 #include "session/row_values.hpp"
 #include "session/shown_names.hpp"
 
@@ -23,6 +24,13 @@ std::string WadsJson(const std::vector<std::string>& wads) {
     std::string list;
     for (const std::string& wad : wads) list += (list.empty() ? "" : ", ") + JsonSavegameText(wad);
     return list;
+}
+
+std::string TotalsJson(const std::optional<LevelTotals>& totals) {
+    if (!totals) return "null";
+    return "{\"kills\": " + std::to_string(totals->kills) +
+           ", \"items\": " + std::to_string(totals->items) +
+           ", \"secrets\": " + std::to_string(totals->secrets) + "}";
 }
 
 std::string RowJson(const RowValue& v) {
@@ -60,6 +68,7 @@ void PrintValues(Session& session, const std::vector<int>& players, std::ostream
         for (const std::string& wad : wads) out << ' ' << AsGlyphs(wad);
         out << '\n';
     }
+    if (auto time = TimeTally(session)) out << time->label << ": " << time->value << '\n';
     for (int player : players) {
         SelectPlayer(session, player);
         out << "Player: " << player + 1 << " of " << session.lastPlayer + 1 << '\n';
@@ -69,6 +78,9 @@ void PrintValues(Session& session, const std::vector<int>& players, std::ostream
         if (auto at = ReadBodyPosition(session.save, session.current)) {
             out << "Position: x " << MapUnitsText(at->x) << ", y " << MapUnitsText(at->y) << ", z "
                 << MapUnitsText(at->z) << ", angle " << DegreesText(at->angle) << '\n';
+        }
+        for (const Tally& tally : CountTallies(session)) {
+            out << tally.label << ": " << tally.value << '\n';
         }
     }
 }
@@ -85,6 +97,8 @@ void PrintJson(Session& session, const std::vector<int>& players, std::ostream& 
         << "  \"map-name\": " << JsonSavegameText(MapText(session)) << ",\n"
         << "  \"episode\": " << NumberJson(ReadNumberField(session, FieldId::Episode)) << ",\n"
         << "  \"skill\": " << NumberJson(ReadNumberField(session, FieldId::Skill)) << ",\n"
+        << "  \"level-time\": " << NumberJson(ReadNumberField(session, FieldId::LevelTime)) << ",\n"
+        << "  \"totals\": " << TotalsJson(TotalsAtHand(session)) << ",\n"
         << "  \"wads\": [" << WadsJson(WadNames(session.save)) << "],\n"
         << "  \"read-only\": "
         << (session.save.readOnly ? JsonSavegameText(*session.save.readOnly) : "null") << ",\n"
@@ -100,6 +114,15 @@ void PrintJson(Session& session, const std::vector<int>& players, std::ostream& 
             if (row->field == FieldId::Health && layout.body != nullptr) {
                 out << ",\n      \"body-health\": " << (v.body ? std::to_string(*v.body) : "null");
             }
+            if (row->field == FieldId::Health) {
+                out << ",\n      \"dead\": " << (!v.ok ? "null" : v.dead ? "true" : "false");
+            }
+        }
+        for (auto [name, id] :
+             {std::pair{"kills", FieldId::Kills}, std::pair{"items", FieldId::Items},
+              std::pair{"secrets", FieldId::Secrets}}) {
+            if (FindField(layout, id) == nullptr) continue;
+            out << ",\n      \"" << name << "\": " << NumberJson(ReadNumberField(session, id));
         }
         if (layout.body != nullptr) {
             auto at = ReadBodyPosition(session.save, session.current);

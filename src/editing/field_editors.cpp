@@ -2,6 +2,7 @@
 
 #include "editing/edit_writes.hpp"
 #include "screen/status_screen.hpp"
+#include "session/row_values.hpp"
 
 namespace talviron {
 
@@ -49,6 +50,19 @@ void RaiseMaximum(Session& session, FieldId maximum, std::uint32_t count) {
     if (read.ok && count > read.value) WriteEdit(session, maximum, count);
 }
 
+// The game keeps a dead player dead whatever their health (P_DeathThink);
+// "use" asks for a rebirth, which in a netgame spawns a fresh player at a
+// start and alone loads the map again (G_DoReborn).
+void SayWhatTheGameDoesWithTheDead(Session& session, const StatusRow& row) {
+    if (row.field != FieldId::Health || !ReadRowValue(session, row).dead) return;
+    int players = 0;
+    for (bool present : ReadPresence(session.save)) players += present ? 1 : 0;
+    session.notice = "Player " + std::to_string(CurrentPlayer(session) + 1) +
+                     " is dead, and stays dead whatever the health: \"use\" " +
+                     (players > 1 ? "respawns them at a start with 100 health and a pistol."
+                                  : "starts the map over.");
+}
+
 }  // namespace
 
 void ApplyAnswer(Session& session, const StatusRow& row, std::uint32_t value) {
@@ -56,6 +70,7 @@ void ApplyAnswer(Session& session, const StatusRow& row, std::uint32_t value) {
         case Editor::Count:
             WriteEdit(session, row.field, value);
             if (row.alsoWritten) RaiseMaximum(session, *row.alsoWritten, value);
+            SayWhatTheGameDoesWithTheDead(session, row);
             break;
         case Editor::FlagByte:
         case Editor::TimedPower:

@@ -1,6 +1,7 @@
 #include "editing/rescue_prompt.hpp"
 
 #include <new>
+#include <optional>
 #include <string>
 
 #include "editing/command_prompt.hpp"
@@ -24,28 +25,29 @@ void RescuePrompt(Console& console, Session& session) {
     // replaced meanwhile, so the command re-detects it before reading and
     // holds the lock until the body is written.
     SessionCommand command(session, true);
-    WadChoice wads = ChooseWads(session.save, session.fileName, session.wads);
-    if (wads.paths.empty()) {
-        session.notice = "Not moved: " + wads.error;
+    auto wads = ChooseWads(session.save, session.fileName, session.wads);
+    if (!wads) {
+        session.notice = "Not moved: " + wads.Reason();
         return;
     }
     Game game = KnowGame(session.save, session.fileName, session.wads).game;
-    StartFound start;
+    std::optional<Result<StartFound>> start;
     try {
-        start = FindStart(session.save, session.current, wads.paths, game);
+        start.emplace(FindStart(session.save, session.current, wads->paths, game));
     } catch (const std::bad_alloc&) {
         // WADs too large to hold end this rescue, not the session.
         session.notice = "Not moved: not enough memory to read the WADs.";
         return;
     }
-    if (!start.move) {
-        session.notice = "Not moved: " + start.error;
+    if (!*start) {
+        session.notice = "Not moved: " + start->Reason();
         return;
     }
-    switch (MoveBody(session.save, session.current, *start.move)) {
+    const StartFound& found = **start;
+    switch (MoveBody(session.save, session.current, found.move)) {
         case MoveResult::Written:
-            session.notice = "Moved to the start of " + start.map + " in " + start.wad + " (" +
-                             wads.from + (start.note.empty() ? "" : "; " + start.note) + ").";
+            session.notice = "Moved to the start of " + found.map + " in " + found.wad + " (" +
+                             wads->from + (found.note.empty() ? "" : "; " + found.note) + ").";
             break;
         case MoveResult::NoBody:
             session.notice = "The player's body was not found: not moved.";

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "savegame/file_reads.hpp"
+#include "savegame/little_endian.hpp"
 
 namespace talviron {
 namespace {
@@ -18,7 +19,7 @@ std::optional<std::int32_t> ReadI16(SaveFile& file, std::int64_t at) {
     std::array<std::uint8_t, 2> bytes{};
     std::size_t got = 0;
     if (!file.Read(at, bytes, &got) || got != bytes.size()) return std::nullopt;
-    return static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
+    return LittleI16(bytes);
 }
 
 }  // namespace

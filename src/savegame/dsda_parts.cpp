@@ -38,6 +38,8 @@ constexpr Field Header[] = {
     {.id = F::Player2Present, .scope = Scope::AfterWads, .offset = 5,  .width = 1,  .kind = FieldKind::Flag},
     {.id = F::Player3Present, .scope = Scope::AfterWads, .offset = 6,  .width = 1,  .kind = FieldKind::Flag},
     {.id = F::Player4Present, .scope = Scope::AfterWads, .offset = 7,  .width = 1,  .kind = FieldKind::Flag},
+    // After the exit data and the default colormap.
+    {.id = F::LevelTime,      .scope = Scope::AfterOptions, .offset = 20, .width = 4,  .kind = FieldKind::Number},
 };
 
 // Raw x86-64 copies after their class byte, no padding, in one list with
@@ -167,7 +169,8 @@ std::optional<Anchors> DsdaContextAnchors(SaveFile& file) {
     if (!complevel) return std::nullopt;
     std::int64_t options = *complevel >= Mbf21 ? 46 : 64;
     return Anchors{.afterWads = afterWads,
-                   .recordsStart = afterWads + GameBytes + BeforeOptions + options + AfterOptions};
+                   .recordsStart = afterWads + GameBytes + BeforeOptions + options + AfterOptions,
+                   .afterOptions = afterWads + GameBytes + BeforeOptions + options};
 }
 
 std::span<const Field> DsdaHeaderFields() {

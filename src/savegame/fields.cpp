@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "savegame/little_endian.hpp"
+
 namespace talviron {
 
 std::optional<FieldAddress> Locate(const Layout& layout, const Anchors& anchors, FieldId id,
@@ -12,6 +14,10 @@ std::optional<FieldAddress> Locate(const Layout& layout, const Anchors& anchors,
     if (field == nullptr) return std::nullopt;
     std::int64_t position = field->offset;
     if (field->scope == Scope::AfterWads) position += anchors.afterWads;
+    if (field->scope == Scope::AfterOptions) {
+        if (anchors.afterOptions == 0) return std::nullopt;
+        position += anchors.afterOptions;
+    }
     if (field->scope == Scope::Player) {
         position +=
             anchors.recordsStart + static_cast<std::int64_t>(recordSlot) * layout.playerStride;
@@ -75,8 +81,7 @@ namespace {
 NumberRead ReadSlot(SaveFile& file, FieldAddress address) {
     std::array<std::uint8_t, 4> b{};
     bool ok = file.Read(address.position, b);
-    auto value =
-        static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t{b[3]} << 24);
+    std::int32_t value = LittleI32(b);
     return {ok, ok ? value : 0};
 }
 
@@ -85,6 +90,14 @@ NumberRead ReadSlot(SaveFile& file, FieldAddress address) {
 NumberRead ReadField(SaveFile& file, FieldAddress address) {
     const Field& field = *address.field;
     NumberRead read{};
+    if (field.kind == FieldKind::High) {
+        std::array<std::uint8_t, 4> b{};
+        auto width = static_cast<std::size_t>(std::min(int{field.width}, 4));
+        bool ok = file.Read(address.position, std::span(b).first(width));
+        std::int64_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) value = value << 8 | b[i];
+        return {ok, ok ? value : 0};
+    }
     if (field.width == 1) {
         read = ReadFieldByte(file, address);
     } else if (field.width == 3 && field.kind == FieldKind::Bits) {
@@ -105,6 +118,14 @@ FieldRange RangeOf(const Field& field) {
 bool WriteField(SaveFile& file, FieldAddress address, std::int64_t value) {
     const Field& field = *address.field;
     if (field.kind == FieldKind::Flag) value = value != 0 ? 1 : 0;
+    if (field.kind == FieldKind::High) {
+        std::array<std::uint8_t, 4> b{};
+        auto width = static_cast<std::size_t>(std::min(int{field.width}, 4));
+        for (std::size_t i = 0; i < width; ++i) {
+            b[i] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
+        }
+        return file.Write(address.position, std::span(b).first(width));
+    }
     FieldRange range = RangeOf(field);
     value = std::clamp(value, range.lowest, range.highest);
     if (field.width == 1) return WriteFieldByte(file, address, static_cast<std::uint8_t>(value));

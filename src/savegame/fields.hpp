@@ -28,12 +28,12 @@ struct TextRead {
     std::string text;  // ends with its zero byte when one was found
 };
 
-struct NumberRead {
+struct [[nodiscard]] NumberRead {
     bool ok;
     std::int64_t value;  // 0 when the file could not be read
 };
 
-struct FlagRead {
+struct [[nodiscard]] FlagRead {
     bool ok;
     bool set;
 };

@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "savegame/little_endian.hpp"
+
 namespace talviron {
 
 std::optional<std::uint8_t> ReadU8(SaveFile& file, std::int64_t at) {
@@ -17,7 +19,7 @@ std::optional<std::uint32_t> ReadU32(SaveFile& file, std::int64_t at) {
     std::array<std::uint8_t, 4> b{};
     std::size_t got = 0;
     if (at < 0 || !file.Read(at, b, &got) || got != b.size()) return std::nullopt;
-    return b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t{b[3]} << 24;
+    return LittleU32(b);
 }
 
 std::optional<std::int32_t> ReadI32(SaveFile& file, std::int64_t at) {

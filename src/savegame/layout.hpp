@@ -21,6 +21,7 @@ enum class FieldId : std::uint8_t {
     Skill,
     Episode,
     Map,
+    LevelTime,  // in tics, 35 a second
     Player1Present,
     Player2Present,
     Player3Present,
@@ -60,12 +61,17 @@ enum class FieldId : std::uint8_t {
     Cheats,
     ReadyWeapon,
     Backpack,  // set once a backpack has doubled the maxima: another one adds only ammunition
+    PlayerState,  // 0 alive, 1 dead, 2 to be reborn
+    Kills,        // what the intermission counts for the player
+    Items,
+    Secrets,
 };
 
 enum class Scope : std::uint8_t {
-    Header,     // at its offset from the start of the file
-    AfterWads,  // from the byte after the WAD list's zero byte
-    Player,     // from the start of the player's record
+    Header,        // at its offset from the start of the file
+    AfterWads,     // from the byte after the WAD list's zero byte
+    Player,        // from the start of the player's record
+    AfterOptions,  // from the byte after the game options (a port's header)
 };
 
 // What a field's bytes mean. Its width (the bytes read and written) decides
@@ -76,6 +82,7 @@ enum class FieldKind : std::uint8_t {
     Flag,    // set when nonzero; written as 1 or 0
     Power,   // a timer, running while its slot is nonzero (-1: for ever)
     Bits,    // flag bits
+    High,    // a number with its high byte first (the vanilla level time)
 };
 
 // A value a layout's table must give: it has no default, so a row that
@@ -103,6 +110,8 @@ struct Field {
 struct Anchors {
     std::int64_t afterWads = 0;
     std::int64_t recordsStart = 0;
+    // 0 where the layout has no such place: its fields are not there.
+    std::int64_t afterOptions = 0;
 };
 
 // The player's body: the map object the game makes the player's on load.
@@ -221,6 +230,9 @@ struct Layout {
     // The one game the format was written by (the releases before DOOM II
     // wrote only DOOM's); Unknown where it holds either.
     Game onlyGame = Game::Unknown;
+    // The Boom family's map rules (generalized sector specials, thing
+    // flags above the original five) decide what the intermission counts.
+    bool boomMaps = false;
 };
 
 constexpr int PlayerStride = 276;

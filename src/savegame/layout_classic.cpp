@@ -47,6 +47,7 @@ constexpr Field ClassicHeader[] = {
     {.id = F::Player2Present, .scope = Scope::Header, .offset = 44, .width = 1, .kind = FieldKind::Flag},
     {.id = F::Player3Present, .scope = Scope::Header, .offset = 45, .width = 1, .kind = FieldKind::Flag},
     {.id = F::Player4Present, .scope = Scope::Header, .offset = 46, .width = 1, .kind = FieldKind::Flag},
+    {.id = F::LevelTime,      .scope = Scope::Header, .offset = 47, .width = 3, .kind = FieldKind::High},
 };
 
 constexpr Field ClassicRecord[] = {
@@ -82,6 +83,11 @@ constexpr Field ClassicRecord[] = {
     {.id = F::RocketsMax,          .scope = Scope::Player, .offset = 176, .width = 3, .kind = FieldKind::Number},
     {.id = F::CellsMax,            .scope = Scope::Player, .offset = 180, .width = 3, .kind = FieldKind::Number},
     {.id = F::Cheats,              .scope = Scope::Player, .offset = 192, .width = 3, .kind = FieldKind::Bits},
+    // As DOOM 1.9's, one weapon slot sooner.
+    {.id = F::PlayerState,         .scope = Scope::Player, .offset = 4,   .width = 4, .kind = FieldKind::Number},
+    {.id = F::Kills,               .scope = Scope::Player, .offset = 200, .width = 4, .kind = FieldKind::Number},
+    {.id = F::Items,               .scope = Scope::Player, .offset = 204, .width = 4, .kind = FieldKind::Number},
+    {.id = F::Secrets,             .scope = Scope::Player, .offset = 208, .width = 4, .kind = FieldKind::Number},
 };
 // clang-format on
 

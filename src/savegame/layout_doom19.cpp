@@ -65,6 +65,10 @@ constexpr Field Doom19Record[] = {
     {.id = F::CellsMax,            .scope = Scope::Player, .offset = 180, .width = 3, .kind = FieldKind::Number},
     {.id = F::RocketsMax,          .scope = Scope::Player, .offset = 184, .width = 3, .kind = FieldKind::Number},
     {.id = F::Cheats,              .scope = Scope::Player, .offset = 196, .width = 3, .kind = FieldKind::Bits},
+    {.id = F::PlayerState,         .scope = Scope::Player, .offset = 4,   .width = 4, .kind = FieldKind::Number},
+    {.id = F::Kills,               .scope = Scope::Player, .offset = 204, .width = 4, .kind = FieldKind::Number},
+    {.id = F::Items,               .scope = Scope::Player, .offset = 208, .width = 4, .kind = FieldKind::Number},
+    {.id = F::Secrets,             .scope = Scope::Player, .offset = 212, .width = 4, .kind = FieldKind::Number},
 };
 // clang-format on
 

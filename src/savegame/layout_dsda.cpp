@@ -68,7 +68,9 @@ std::optional<Anchors> DsdaAnchors(SaveFile& file) {
     // The complevel, skill, episode, map, 32 presence bytes, the music
     // number, the game options (fewer at MBF21), then three level times.
     std::int64_t options = *complevel == Mbf21 ? 46 : 64;
-    return Anchors{.afterWads = afterWads, .recordsStart = afterWads + 37 + options + 12};
+    return Anchors{.afterWads = afterWads,
+                   .recordsStart = afterWads + 37 + options + 12,
+                   .afterOptions = afterWads + 37 + options};
 }
 
 std::optional<std::int64_t> LastByteMarker(SaveFile& file, std::int64_t size) {
@@ -149,12 +151,14 @@ constexpr Field DsdaHeader[] = {
     {.id = F::Player2Present, .scope = Scope::AfterWads, .offset = 5,  .width = 1,  .kind = FieldKind::Flag},
     {.id = F::Player3Present, .scope = Scope::AfterWads, .offset = 6,  .width = 1,  .kind = FieldKind::Flag},
     {.id = F::Player4Present, .scope = Scope::AfterWads, .offset = 7,  .width = 1,  .kind = FieldKind::Flag},
+    {.id = F::LevelTime,      .scope = Scope::AfterOptions, .offset = 0,  .width = 4,  .kind = FieldKind::Number},
 };
 // clang-format on
 
 // player_t of 0.25 as the x86-64 build copies it (a larger ticcmd first,
 // four armour slots, twelve powers, eleven cards).
-constexpr auto DsdaRecord = PortRecord({.health = 40,
+constexpr auto DsdaRecord = PortRecord({.playerState = 8,
+                                        .health = 40,
                                         .armor = 44,
                                         .armorType = 60,
                                         .powers = 64,
@@ -183,6 +187,7 @@ const Layout Dsda025Layout{
     .wadListAt = WadListAt,
     .thinkers = &DsdaThinkers,
     .check = &DsdaCheck,
+    .boomMaps = true,
 };
 
 const Layout DsdaOtherLayout{
@@ -200,6 +205,7 @@ const Layout DsdaOtherLayout{
     .headerFields = DsdaHeader,
     .playerFields = {},
     .wadListAt = WadListAt,
+    .boomMaps = true,
 };
 
 // Version 5 whose writer its records do not prove: the header only.
@@ -216,6 +222,7 @@ const Layout Dsda5UnprovenLayout{
     .headerFields = DsdaHeader,
     .playerFields = {},
     .wadListAt = WadListAt,
+    .boomMaps = true,
 };
 
 // Every release so far keeps the description, the version, the WAD list and
@@ -235,6 +242,7 @@ const Layout DsdaNewerLayout{
     .playerFields = {},
     .wadListAt = WadListAt,
     .newerOf = "DSDA-Doom",
+    .boomMaps = true,
 };
 
 }  // namespace talviron

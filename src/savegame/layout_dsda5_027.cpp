@@ -32,7 +32,8 @@ const ThinkerFormat Thinkers{.mobjSize = DsdaLaterMobjSize,
 // player_t of 0.27 as the x86-64 build copies it: a tic command of 10
 // bytes, so 784 bytes with every field from viewz on 4 bytes before 0.28's,
 // where 0.25 had them.
-constexpr auto Record = PortRecord({.health = 40,
+constexpr auto Record = PortRecord({.playerState = 8,
+                                    .health = 40,
                                     .armor = 44,
                                     .armorType = 60,
                                     .powers = 64,
@@ -61,6 +62,7 @@ const Layout Dsda027Layout{
     .wadListAt = DsdaWadListAt,
     .thinkers = &Thinkers,
     .check = &DsdaLaterCheck,
+    .boomMaps = true,
 };
 
 }  // namespace talviron

@@ -31,7 +31,8 @@ const ThinkerFormat Thinkers{.mobjSize = DsdaLaterMobjSize,
 
 // player_t of 0.28 as the x86-64 build copies it: the Doom fields where
 // 0.29 has them (0.29 added only a Hexen field after them).
-constexpr auto Record = PortRecord({.health = 44,
+constexpr auto Record = PortRecord({.playerState = 8,
+                                    .health = 44,
                                     .armor = 48,
                                     .armorType = 64,
                                     .powers = 68,
@@ -60,6 +61,7 @@ const Layout Dsda028Layout{
     .wadListAt = DsdaWadListAt,
     .thinkers = &Thinkers,
     .check = &DsdaLaterCheck,
+    .boomMaps = true,
 };
 
 }  // namespace talviron

@@ -28,7 +28,8 @@ const ThinkerFormat Thinkers{.mobjSize = DsdaLaterMobjSize,
 
 // player_t of 0.29 as the x86-64 build copies it: the tic command of 14
 // bytes puts every field 4 bytes after 0.25's.
-constexpr auto Record = PortRecord({.health = 44,
+constexpr auto Record = PortRecord({.playerState = 8,
+                                    .health = 44,
                                     .armor = 48,
                                     .armorType = 64,
                                     .powers = 68,
@@ -57,6 +58,7 @@ const Layout Dsda029Layout{
     .wadListAt = DsdaWadListAt,
     .thinkers = &Thinkers,
     .check = &DsdaLaterCheck,
+    .boomMaps = true,
 };
 
 }  // namespace talviron

@@ -53,6 +53,7 @@ const Layout PrBoomLayout{
     .headerFields = PrBoomHeader,
     .playerFields = {},
     .wadListAt = WadListAt,
+    .boomMaps = true,
 };
 
 }  // namespace talviron

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "savegame/file_reads.hpp"
+#include "savegame/little_endian.hpp"
 #include "savegame/port_record.hpp"
 #include "savegame/record_check.hpp"
 
@@ -37,7 +38,9 @@ std::optional<Anchors> WoofAnchors(SaveFile& file) {
     // MBF21), the level time and a byte, padded to four.
     std::int64_t options = *complevel >= Mbf21 ? 46 : 64;
     std::int64_t end = afterWads + 32 + 1 + options + 4 + 1;
-    return Anchors{.afterWads = afterWads, .recordsStart = (end + 3) & ~std::int64_t{3}};
+    return Anchors{.afterWads = afterWads,
+                   .recordsStart = (end + 3) & ~std::int64_t{3},
+                   .afterOptions = afterWads + 32 + 1 + options};
 }
 
 std::optional<std::int64_t> WoofMarker(SaveFile& file, std::int64_t size) {
@@ -105,9 +108,7 @@ constexpr std::int64_t AutomapBytes = 5 * 4;
 constexpr std::int64_t MarkBytes = 8;
 
 std::int32_t I32(std::span<const std::uint8_t> b, std::int64_t at) {
-    std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = v << 8 | b[static_cast<std::size_t>(at + k)];
-    return static_cast<std::int32_t>(v);
+    return LittleI32(b, static_cast<std::size_t>(at));
 }
 
 void WoofEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
@@ -192,11 +193,13 @@ constexpr Field WoofHeader[] = {
     {.id = F::Player2Present, .scope = Scope::AfterWads, .offset = 1,  .width = 1,  .kind = FieldKind::Flag},
     {.id = F::Player3Present, .scope = Scope::AfterWads, .offset = 2,  .width = 1,  .kind = FieldKind::Flag},
     {.id = F::Player4Present, .scope = Scope::AfterWads, .offset = 3,  .width = 1,  .kind = FieldKind::Flag},
+    {.id = F::LevelTime,      .scope = Scope::AfterOptions, .offset = 0, .width = 4, .kind = FieldKind::Number},
 };
 // clang-format on
 
 // Woof! writes its record field by field, the same on every machine.
-constexpr auto WoofRecord = PortRecord({.health = 40,
+constexpr auto WoofRecord = PortRecord({.playerState = 4,
+                                        .health = 40,
                                         .armor = 44,
                                         .armorType = 48,
                                         .powers = 52,
@@ -225,6 +228,7 @@ const Layout WoofLayout{
     .wadListAt = WadListAt,
     .thinkers = &WoofThinkers,
     .check = &WoofCheck,
+    .boomMaps = true,
 };
 
 }  // namespace talviron

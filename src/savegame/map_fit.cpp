@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "savegame/map_names.hpp"
 #include "savegame/player_body.hpp"
 #include "savegame/record_check.hpp"
 #include "savegame/thinker_walk.hpp"
@@ -42,6 +43,40 @@ std::optional<std::string> MapUnfit(Savegame& save, const MapData& map) {
     return "its " + std::to_string(sectors) + " sectors, " + std::to_string(map.lines) +
            " lines and " + std::to_string(map.linedSides) + " sides make " + std::to_string(least) +
            " bytes; the save's has " + std::to_string(*world);
+}
+
+namespace {
+
+int HeaderNumber(Savegame& save, FieldId id) {
+    auto address = AddressOf(save, id);
+    if (!address) return 1;
+    NumberRead read = ReadField(save.file, *address);
+    return read.ok ? static_cast<int>(read.value) : 1;
+}
+
+}  // namespace
+
+Result<SaveMap> LoadSaveMap(Savegame& save, const std::vector<std::string>& wadPaths, Game game) {
+    WadSet wads;
+    for (const std::string& path : wadPaths) {
+        Result<WadSource> source = OpenWadFile(path);
+        if (!source) return Failure{"cannot open " + source.Reason()};
+        if (Result<void> added = wads.Add(std::move(*source)); !added) {
+            return Failure{added.Reason()};
+        }
+    }
+    const int episode = HeaderNumber(save, FieldId::Episode);
+    const int mapNumber = HeaderNumber(save, FieldId::Map);
+    std::string name = game == Game::Unknown ? MapLumpName(wads, episode, mapNumber)
+                                             : MapName(game, episode, mapNumber);
+    Result<MapData> load = LoadMap(wads, name);
+    if (!load) return Failure{load.Reason()};
+    std::string wadPath = wads.NameOf(wads.Lump(*wads.FindLast(name)).wad);
+    std::string wad = wadPath.substr(wadPath.find_last_of('/') + 1);
+    if (auto unfit = MapUnfit(save, *load)) {
+        return Failure{name + " of " + wad + " is not the save's map: " + *unfit};
+    }
+    return SaveMap{.map = std::move(*load), .name = name, .wad = wad};
 }
 
 }  // namespace talviron

@@ -6,8 +6,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "savegame/map_geometry.hpp"
+#include "savegame/result.hpp"
 #include "savegame/savegame.hpp"
 
 namespace talviron {
@@ -19,5 +21,14 @@ std::optional<std::int64_t> SavedWorldBytes(Savegame& save);
 // Null when the map fits the save (or the save's world cannot be measured);
 // otherwise why not, for a message after the map's name.
 std::optional<std::string> MapUnfit(Savegame& save, const MapData& map);
+
+// The save's map from the WADs (IWAD first), named as game names it (by the
+// IWAD where the game is unknown), when it fits the save.
+struct SaveMap {
+    MapData map;
+    std::string name;  // "MAP07"
+    std::string wad;   // the file name of the WAD the map came from
+};
+Result<SaveMap> LoadSaveMap(Savegame& save, const std::vector<std::string>& wadPaths, Game game);
 
 }  // namespace talviron

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "savegame/little_endian.hpp"
+
 namespace talviron {
 namespace {
 
@@ -16,14 +18,6 @@ constexpr std::size_t SectorSize = 26;
 constexpr std::uint16_t SubsectorBit = 0x8000;
 constexpr std::uint16_t NoSide = 0xffff;
 constexpr std::uint32_t Eighth = 0x20000000;
-
-std::int16_t S16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::int16_t>(b[at] | b[at + 1] << 8);
-}
-
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
 
 // The game's 32-bit arithmetic, which wraps.
 std::int32_t Wrap(std::int64_t value) {
@@ -56,7 +50,7 @@ std::string SizeError(const char* lump, std::size_t size, std::size_t record) {
 
 }  // namespace
 
-MapLoad ParseMap(const MapLumps& lumps) {
+Result<MapData> ParseMap(const MapLumps& lumps) {
     struct Want {
         const char* name;
         std::span<const std::uint8_t> bytes;
@@ -71,78 +65,78 @@ MapLoad ParseMap(const MapLumps& lumps) {
                                               {"SECTORS", lumps.sectors, SectorSize}}}) {
         if (w.bytes.size() >= 4 && w.bytes[0] == 'X' && w.bytes[1] == 'N' && w.bytes[2] == 'O' &&
             w.bytes[3] == 'D') {
-            return {.error = "its nodes are in the extended (XNOD) format, not read here"};
+            return Failure{"its nodes are in the extended (XNOD) format, not read here"};
         }
         if (w.bytes.size() % w.record != 0)
-            return {.error = SizeError(w.name, w.bytes.size(), w.record)};
+            return Failure{SizeError(w.name, w.bytes.size(), w.record)};
     }
     MapData map;
     for (std::size_t at = 0; at < lumps.things.size(); at += ThingSize) {
-        map.things.push_back({S16(lumps.things, at), S16(lumps.things, at + 2),
-                              S16(lumps.things, at + 4), S16(lumps.things, at + 6),
-                              S16(lumps.things, at + 8)});
+        map.things.push_back({LittleI16(lumps.things, at), LittleI16(lumps.things, at + 2),
+                              LittleI16(lumps.things, at + 4), LittleI16(lumps.things, at + 6),
+                              LittleI16(lumps.things, at + 8)});
     }
     const std::size_t sectors = lumps.sectors.size() / SectorSize;
     for (std::size_t at = 0; at < lumps.sectors.size(); at += SectorSize) {
-        map.floors.push_back(S16(lumps.sectors, at));
-        map.ceilings.push_back(S16(lumps.sectors, at + 2));
-        map.sectorSpecials.push_back(U16(lumps.sectors, at + 22));
+        map.floors.push_back(LittleI16(lumps.sectors, at));
+        map.ceilings.push_back(LittleI16(lumps.sectors, at + 2));
+        map.sectorSpecials.push_back(LittleU16(lumps.sectors, at + 22));
     }
     const std::size_t sides = lumps.sidedefs.size() / SidedefSize;
     const std::size_t lines = lumps.linedefs.size() / LinedefSize;
     map.lines = lines;
     for (std::size_t at = 0; at < lumps.linedefs.size(); at += LinedefSize) {
         for (std::size_t side : {at + 10, at + 12}) {
-            if (U16(lumps.linedefs, side) != NoSide) ++map.linedSides;
+            if (LittleU16(lumps.linedefs, side) != NoSide) ++map.linedSides;
         }
     }
     const std::size_t segs = lumps.segs.size() / SegSize;
     const std::size_t subsectors = lumps.subsectors.size() / SubsectorSize;
-    if (subsectors == 0) return {.error = "it has no subsectors"};
+    if (subsectors == 0) return Failure{"it has no subsectors"};
     for (std::size_t s = 0; s < subsectors; ++s) {
-        std::size_t first = U16(lumps.subsectors, s * SubsectorSize + 2);
-        if (first >= segs) return {.error = "subsector " + std::to_string(s) + " names no seg"};
-        std::size_t line = U16(lumps.segs, first * SegSize + 6);
-        std::size_t side = U16(lumps.segs, first * SegSize + 8);
+        std::size_t first = LittleU16(lumps.subsectors, s * SubsectorSize + 2);
+        if (first >= segs) return Failure{"subsector " + std::to_string(s) + " names no seg"};
+        std::size_t line = LittleU16(lumps.segs, first * SegSize + 6);
+        std::size_t side = LittleU16(lumps.segs, first * SegSize + 8);
         if (line >= lines || side > 1) {
-            return {.error = "seg " + std::to_string(first) + " names no linedef side"};
+            return Failure{"seg " + std::to_string(first) + " names no linedef side"};
         }
-        std::uint16_t sidedef = U16(lumps.linedefs, line * LinedefSize + 10 + 2 * side);
+        std::uint16_t sidedef = LittleU16(lumps.linedefs, line * LinedefSize + 10 + 2 * side);
         if (sidedef == NoSide || sidedef >= sides) {
-            return {.error = "linedef " + std::to_string(line) + " has no such sidedef"};
+            return Failure{"linedef " + std::to_string(line) + " has no such sidedef"};
         }
-        std::size_t sector = U16(lumps.sidedefs, std::size_t{sidedef} * SidedefSize + 28);
+        std::size_t sector = LittleU16(lumps.sidedefs, std::size_t{sidedef} * SidedefSize + 28);
         if (sector >= sectors) {
-            return {.error = "sidedef " + std::to_string(sidedef) + " names no sector"};
+            return Failure{"sidedef " + std::to_string(sidedef) + " names no sector"};
         }
         map.subsectorSector.push_back(sector);
     }
     const std::size_t nodes = lumps.nodes.size() / NodeSize;
     for (std::size_t n = 0; n < nodes; ++n) {
         std::size_t at = n * NodeSize;
-        MapNode node{.x = S16(lumps.nodes, at) * 65536,
-                     .y = S16(lumps.nodes, at + 2) * 65536,
-                     .dx = S16(lumps.nodes, at + 4) * 65536,
-                     .dy = S16(lumps.nodes, at + 6) * 65536,
-                     .children = {U16(lumps.nodes, at + 24), U16(lumps.nodes, at + 26)}};
+        MapNode node{
+            .x = LittleI16(lumps.nodes, at) * 65536,
+            .y = LittleI16(lumps.nodes, at + 2) * 65536,
+            .dx = LittleI16(lumps.nodes, at + 4) * 65536,
+            .dy = LittleI16(lumps.nodes, at + 6) * 65536,
+            .children = {LittleU16(lumps.nodes, at + 24), LittleU16(lumps.nodes, at + 26)}};
         // A child node must come before its parent, as node builders write
         // them: then every walk from the root ends.
         for (std::uint16_t child : node.children) {
             bool ok =
                 (child & SubsectorBit) != 0 ? (child & ~SubsectorBit) < subsectors : child < n;
-            if (!ok)
-                return {.error = "node " + std::to_string(n) + " has a child that is not there"};
+            if (!ok) return Failure{"node " + std::to_string(n) + " has a child that is not there"};
         }
         map.nodes.push_back(node);
     }
-    return {.map = std::move(map)};
+    return map;
 }
 
-MapLoad LoadMap(const WadSet& wads, const std::string& mapName) {
+Result<MapData> LoadMap(const WadSet& wads, const std::string& mapName) {
     auto marker = wads.FindLast(mapName);
     if (!marker) {
-        return {.error =
-                    WadNamesText(wads) + (wads.Count() > 1 ? " have no " : " has no ") + mapName};
+        return Failure{WadNamesText(wads) + (wads.Count() > 1 ? " have no " : " has no ") +
+                       mapName};
     }
     static constexpr const char* Names[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
                                             "SEGS",   "SSECTORS", "NODES",    "SECTORS"};
@@ -152,21 +146,21 @@ MapLoad LoadMap(const WadSet& wads, const std::string& mapName) {
         const std::string in = " in " + wads.NameOf(wads.Lump(*marker).wad);
         if (index >= wads.LumpCount() || wads.Lump(index).name != Names[i] ||
             wads.Lump(index).wad != wads.Lump(*marker).wad) {
-            return {.error = "map " + mapName + in + " has no " + Names[i] +
-                             " lump where the game reads it"};
+            return Failure{"map " + mapName + in + " has no " + Names[i] +
+                           " lump where the game reads it"};
         }
         auto read = wads.Read(wads.Lump(index));
-        if (!read) return {.error = "cannot read " + mapName + "'s " + Names[i] + in};
+        if (!read) return Failure{"cannot read " + mapName + "'s " + Names[i] + in};
         bytes.push_back(std::move(*read));
     }
-    MapLoad load = ParseMap({.things = bytes[0],
-                             .linedefs = bytes[1],
-                             .sidedefs = bytes[2],
-                             .segs = bytes[4],
-                             .subsectors = bytes[5],
-                             .nodes = bytes[6],
-                             .sectors = bytes[7]});
-    if (!load.map) load.error = "map " + mapName + ": " + load.error;
+    Result<MapData> load = ParseMap({.things = bytes[0],
+                                     .linedefs = bytes[1],
+                                     .sidedefs = bytes[2],
+                                     .segs = bytes[4],
+                                     .subsectors = bytes[5],
+                                     .nodes = bytes[6],
+                                     .sectors = bytes[7]});
+    if (!load) return Failure{"map " + mapName + ": " + load.Reason()};
     return load;
 }
 
@@ -202,7 +196,8 @@ MapCountsLoad CountMap(const WadSet& wads, const std::string& mapName) {
     MapCounts counts{.sectors = sectors->size / static_cast<std::int64_t>(SectorSize),
                      .lines = linedefs->size / static_cast<std::int64_t>(LinedefSize)};
     for (std::size_t at = 0; at < lines->size(); at += LinedefSize) {
-        counts.sides += (U16(*lines, at + 10) != NoSide) + (U16(*lines, at + 12) != NoSide);
+        counts.sides +=
+            (LittleU16(*lines, at + 10) != NoSide) + (LittleU16(*lines, at + 12) != NoSide);
     }
     return {.counts = counts};
 }

@@ -46,15 +46,11 @@ struct MapLumps {
     std::span<const std::uint8_t> things, linedefs, sidedefs, segs, subsectors, nodes, sectors;
 };
 
-// Every count and index checked: an error says which lump is wrong.
-struct MapLoad {
-    std::optional<MapData> map{};
-    std::string error{};
-};
-MapLoad ParseMap(const MapLumps& lumps);
+// Every count and index checked: a failure says which lump is wrong.
+Result<MapData> ParseMap(const MapLumps& lumps);
 
 // The map of that name in the WADs (the last WAD that has it).
-MapLoad LoadMap(const WadSet& wads, const std::string& mapName);
+Result<MapData> LoadMap(const WadSet& wads, const std::string& mapName);
 
 // What the world's records in a save follow: the numbers of the map's
 // sectors and lines, and of the sides its lines have (a line without a

@@ -86,11 +86,10 @@ KnownGame KnowGame(Savegame& save, const std::string& saveFileName,
     const std::string doom2Name = MapName(Game::Doom2, episode, map);
     KnownGame known;
     for (const std::string& given : givenWads) {
-        std::string error;
         auto path = ResolveGivenWad(given);
-        auto source = OpenWadFile(path.value_or(given), error);
+        auto source = OpenWadFile(path.value_or(given));
         WadSet wads;
-        if (!source || wads.Add(std::move(*source))) continue;
+        if (!source || !wads.Add(std::move(*source))) continue;
         bool doom = wads.HasLump(doomName);
         bool doom2 = wads.HasLump(doom2Name);
         if (doom != doom2) {

@@ -4,15 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "savegame/little_endian.hpp"
+
 namespace talviron {
 namespace {
 
 constexpr std::uint32_t PlayerRadius = 16 << 16;
 constexpr std::uint32_t PlayerType = 0;
-
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t{b[at + 3]} << 24;
-}
 
 // The bytes a candidate needs: its class byte (and pad) before it, its
 // fields after it.
@@ -44,9 +42,9 @@ void Scan(std::span<const std::uint8_t> b, std::int64_t base, const BodyRule& ru
         m = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - b.data()) - key;
         std::size_t at = m++;
         if (rule.padded && (base + static_cast<std::int64_t>(at)) % 4 != 0) continue;
-        if (U32(b, at + static_cast<std::size_t>(rule.radius)) != PlayerRadius) continue;
-        if (U32(b, at + static_cast<std::size_t>(rule.type)) != PlayerType) continue;
-        std::uint32_t player = U32(b, at + static_cast<std::size_t>(rule.player));
+        if (LittleU32(b, at + static_cast<std::size_t>(rule.radius)) != PlayerRadius) continue;
+        if (LittleU32(b, at + static_cast<std::size_t>(rule.type)) != PlayerType) continue;
+        std::uint32_t player = LittleU32(b, at + static_cast<std::size_t>(rule.player));
         if (player < 1 || player > MaxPlayers || !ClassBefore(b, at, rule)) continue;
         auto index = static_cast<std::size_t>(player - 1);
         found.body[index] = base + static_cast<std::int64_t>(at);

@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "savegame/body_position.hpp"
+#include "savegame/map_fit.hpp"
 #include "savegame/map_names.hpp"
+#include "savegame/result.hpp"
 
 namespace talviron {
 
 struct StartFound {
-    std::optional<BodyMove> move{};  // x, y, z, angle and the sector's heights
-    std::string error{};             // when move is null: why (nothing written)
-    std::string note{};              // something the user should know, or empty
-    std::string map{};               // the map's lump name, e.g. "MAP01"
-    std::string wad{};               // the file name of the WAD the map came from
+    BodyMove move{};     // x, y, z, angle and the sector's heights
+    std::string note{};  // something the user should know, or empty
+    std::string map{};   // the map's lump name, e.g. "MAP01"
+    std::string wad{};   // the file name of the WAD the map came from
 };
 
 // Reads the WADs (IWAD first), the save's map from them (named as game
@@ -24,7 +25,7 @@ struct StartFound {
 // save, then the player's start (THINGS types 1-4), the sector under it
 // (the BSP walk), and that sector's floor and ceiling from the save's own
 // sector records (the WAD's, with a note, where the save has none).
-StartFound FindStart(Savegame& save, PlayerRef player, const std::vector<std::string>& wadPaths,
-                     Game game);
+Result<StartFound> FindStart(Savegame& save, PlayerRef player,
+                             const std::vector<std::string>& wadPaths, Game game);
 
 }  // namespace talviron

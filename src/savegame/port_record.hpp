@@ -10,13 +10,14 @@
 namespace talviron {
 
 struct PortRecordOffsets {
-    Required<int> health, armor, armorType, powers, cards, backpack, readyWeapon, weapons, ammo,
-        maxAmmo, cheats;
+    Required<int> playerState, health, armor, armorType, powers, cards, backpack, readyWeapon,
+        weapons, ammo, maxAmmo, cheats;
 };
 
 // The fields of such a record; powers, cards, weapons and ammunition in the
-// game's order, four bytes apart.
-constexpr std::array<Field, 35> PortRecord(const PortRecordOffsets& o) {
+// game's order, four bytes apart; the kill, item and secret counts after
+// the cheats and the refire count, as in player_t.
+constexpr std::array<Field, 39> PortRecord(const PortRecordOffsets& o) {
     auto f = [](FieldId id, Required<int> offset, FieldKind kind) {
         return Field{.id = id, .scope = Scope::Player, .offset = offset, .width = 4, .kind = kind};
     };
@@ -58,6 +59,10 @@ constexpr std::array<Field, 35> PortRecord(const PortRecordOffsets& o) {
         f(F::CellsMax, o.maxAmmo + 8, K::Number),
         f(F::RocketsMax, o.maxAmmo + 12, K::Number),
         f(F::Cheats, o.cheats, K::Bits),
+        f(F::PlayerState, o.playerState, K::Number),
+        f(F::Kills, o.cheats + 8, K::Number),
+        f(F::Items, o.cheats + 12, K::Number),
+        f(F::Secrets, o.cheats + 16, K::Number),
     }};
 }
 

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "savegame/game_limits.hpp"
+#include "savegame/little_endian.hpp"
 #include "savegame/map_geometry.hpp"
 #include "savegame/thinker_walk.hpp"
 #include "savegame/wad_search.hpp"
@@ -22,9 +23,7 @@ constexpr std::size_t MostStarts = 32;
 constexpr std::int64_t PendingAfterReady = 4;
 
 std::int32_t I32(Bytes b, std::int64_t at) {
-    auto i = static_cast<std::size_t>(at);
-    return static_cast<std::int32_t>(b[i] | b[i + 1] << 8 | b[i + 2] << 16 |
-                                     std::uint32_t{b[i + 3]} << 24);
+    return LittleI32(b, static_cast<std::size_t>(at));
 }
 
 std::int64_t Padded(std::int64_t at) {
@@ -47,18 +46,17 @@ struct MapFound {
 
 MapFound FindMap(Savegame& save, const CheckOptions& options) {
     if (!options.findWads) return {.error = "no WAD was looked for"};
-    WadChoice choice = ChooseWads(save, options.fileName, options.wads);
-    if (choice.paths.empty()) return {.error = choice.error};
+    auto choice = ChooseWads(save, options.fileName, options.wads);
+    if (!choice) return {.error = choice.Reason()};
     WadSet wads;
-    for (const std::string& path : choice.paths) {
-        std::string error;
-        auto source = OpenWadFile(path, error);
-        if (!source) return {.error = "cannot open " + error};
-        if (auto problem = wads.Add(std::move(*source))) return {.error = *problem};
+    for (const std::string& path : choice->paths) {
+        auto source = OpenWadFile(path);
+        if (!source) return {.error = source.Reason()};
+        if (auto added = wads.Add(std::move(*source)); !added) return {.error = added.Reason()};
     }
     MapFound found{.map = MapLumpName(wads, HeaderNumber(save, FieldId::Episode),
                                       HeaderNumber(save, FieldId::Map)),
-                   .wads = choice.paths};
+                   .wads = choice->paths};
     MapCountsLoad load = CountMap(wads, found.map);
     if (!load.counts) {
         found.error = load.error;

@@ -92,17 +92,17 @@ class SaveFile {
 
     // Null when the file opens in the chosen mode and is a regular file;
     // otherwise the reason it does not.
-    std::optional<std::string> CheckOpenable() const;
+    [[nodiscard]] std::optional<std::string> CheckOpenable() const;
 
     // The file's size in bytes; null (and the failure recorded) when it
     // cannot be opened.
-    std::optional<std::int64_t> Size();
+    [[nodiscard]] std::optional<std::int64_t> Size();
 
     // Reads count bytes at position; bytes past the end of the file read as 0.
     // Returns false (and records the failure) when the file could not be read.
     // When bytesInFile is given, it receives how many bytes came from the file.
-    bool Read(std::int64_t position, std::span<std::uint8_t> out,
-              std::size_t* bytesInFile = nullptr);
+    [[nodiscard]] bool Read(std::int64_t position, std::span<std::uint8_t> out,
+                            std::size_t* bytesInFile = nullptr);
 
     // Writes the bytes in place. A write that would reach past the end of the
     // file is not made, and the file never grows, even when another program

@@ -18,6 +18,7 @@ constexpr Field VanillaHeader[] = {
     {.id = F::Player2Present, .scope = Scope::Header, .offset = 44, .width = 1,  .kind = FieldKind::Flag},
     {.id = F::Player3Present, .scope = Scope::Header, .offset = 45, .width = 1,  .kind = FieldKind::Flag},
     {.id = F::Player4Present, .scope = Scope::Header, .offset = 46, .width = 1,  .kind = FieldKind::Flag},
+    {.id = F::LevelTime,      .scope = Scope::Header, .offset = 47, .width = 3,  .kind = FieldKind::High},
 };
 // clang-format on
 

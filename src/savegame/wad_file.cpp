@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "savegame/little_endian.hpp"
+
 namespace talviron {
 namespace {
 
@@ -18,11 +20,6 @@ constexpr std::int64_t EntrySize = 16;
 // bound it (a sparse file of 2 GiB has room for 134 million entries, which
 // would cost gigabytes to hold).
 constexpr std::int64_t MostLumps = std::int64_t{1} << 20;
-
-std::int32_t I32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
-                                     std::uint32_t{b[at + 3]} << 24);
-}
 
 std::string LumpName(std::span<const std::uint8_t> b, std::size_t at) {
     std::string name;
@@ -43,20 +40,14 @@ struct Fd {
 
 }  // namespace
 
-std::optional<WadSource> OpenWadFile(const std::string& path, std::string& error) {
+Result<WadSource> OpenWadFile(const std::string& path) {
     // As a savegame is opened: a FIFO or a device given as a WAD must not
     // block the open, and is then refused for not being a regular file.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
+    if (fd < 0) return Failure{path + ": " + std::strerror(errno)};
     auto held = std::make_shared<Fd>(fd);
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = path + ": not a regular file";
-        return std::nullopt;
-    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Failure{path + ": not a regular file"};
     return WadSource{.name = path,
                      .size = st.st_size,
                      .read = [held](std::int64_t position, std::span<std::uint8_t> out) {
@@ -87,40 +78,43 @@ WadSource WadInMemory(std::string name, std::span<const std::uint8_t> bytes) {
                      }};
 }
 
-std::optional<std::string> WadSet::Add(WadSource source) {
+Result<void> WadSet::Add(WadSource source) {
     const std::string& name = source.name;
-    if (source.size < HeaderSize) return name + ": not a WAD file (too short)";
+    if (source.size < HeaderSize) return Failure{name + ": not a WAD file (too short)"};
     std::uint8_t header[HeaderSize];
-    if (!source.read(0, header)) return name + ": cannot be read";
+    if (!source.read(0, header)) return Failure{name + ": cannot be read"};
     std::string magic(reinterpret_cast<const char*>(header), 4);
-    if (magic != "IWAD" && magic != "PWAD") return name + ": not a WAD file (no IWAD/PWAD)";
-    std::int64_t count = I32(header, 4);
-    std::int64_t at = I32(header, 8);
+    if (magic != "IWAD" && magic != "PWAD")
+        return Failure{name + ": not a WAD file (no IWAD/PWAD)"};
+    std::int64_t count = LittleI32(header, 4);
+    std::int64_t at = LittleI32(header, 8);
     if (count < 0 || at < HeaderSize || at > source.size ||
         count > (source.size - at) / EntrySize) {
-        return name + ": not a WAD file (its directory lies outside the file)";
+        return Failure{name + ": not a WAD file (its directory lies outside the file)"};
     }
     if (count > MostLumps) {
-        return name + ": its directory claims " + std::to_string(count) + " lumps, more than the " +
-               std::to_string(MostLumps) + " a WAD is read with";
+        return Failure{name + ": its directory claims " + std::to_string(count) +
+                       " lumps, more than the " + std::to_string(MostLumps) +
+                       " a WAD is read with"};
     }
     std::vector<std::uint8_t> directory(static_cast<std::size_t>(count * EntrySize));
-    if (!directory.empty() && !source.read(at, directory)) return name + ": cannot be read";
+    if (!directory.empty() && !source.read(at, directory))
+        return Failure{name + ": cannot be read"};
     std::vector<WadLump> found;
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
         std::size_t e = i * EntrySize;
-        std::int64_t offset = I32(directory, e);
-        std::int64_t size = I32(directory, e + 4);
+        std::int64_t offset = LittleI32(directory, e);
+        std::int64_t size = LittleI32(directory, e + 4);
         // A marker lump (size 0) may name any offset; a lump with bytes must lie in the file.
         if (size < 0 || (size > 0 && (offset < 0 || offset > source.size - size))) {
-            return name + ": not a WAD file (lump " + LumpName(directory, e + 8) +
-                   " lies outside the file)";
+            return Failure{name + ": not a WAD file (lump " + LumpName(directory, e + 8) +
+                           " lies outside the file)"};
         }
         found.push_back({LumpName(directory, e + 8), size == 0 ? 0 : offset, size, Count()});
     }
     lumps_.insert(lumps_.end(), found.begin(), found.end());
     sources_.push_back(std::move(source));
-    return std::nullopt;
+    return {};
 }
 
 bool WadSet::HasLump(const std::string& name) const {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "savegame/result.hpp"
+
 namespace talviron {
 
 // Where a WAD's bytes come from: a file on disk, or memory (tests, fuzzing).
@@ -22,8 +24,8 @@ struct WadSource {
     std::function<bool(std::int64_t position, std::span<std::uint8_t> out)> read;
 };
 
-// Null with the reason when the file cannot be opened.
-std::optional<WadSource> OpenWadFile(const std::string& path, std::string& error);
+// The reason names the file: "<path>: not a regular file".
+Result<WadSource> OpenWadFile(const std::string& path);
 WadSource WadInMemory(std::string name, std::span<const std::uint8_t> bytes);
 
 struct WadLump {
@@ -38,8 +40,8 @@ struct WadLump {
 class WadSet {
   public:
     // Reads the header and directory; on a file that is not a WAD, or whose
-    // directory reaches past its end, returns the reason and adds nothing.
-    std::optional<std::string> Add(WadSource source);
+    // directory reaches past its end, fails with the reason and adds nothing.
+    Result<void> Add(WadSource source);
 
     std::size_t Count() const { return sources_.size(); }
     bool HasLump(const std::string& name) const;

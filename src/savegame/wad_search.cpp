@@ -83,8 +83,8 @@ std::optional<std::string> FindWad(const std::string& name) {
     return std::nullopt;
 }
 
-WadChoice ChooseWads(Savegame& save, const std::string& saveFileName,
-                     const std::vector<std::string>& given) {
+Result<WadChoice> ChooseWads(Savegame& save, const std::string& saveFileName,
+                             const std::vector<std::string>& given) {
     WadChoice choice;
     if (!given.empty()) {
         choice.from = "--wad";
@@ -92,7 +92,7 @@ WadChoice ChooseWads(Savegame& save, const std::string& saveFileName,
             auto path = ResolveGivenWad(name);
             // A path is opened as it is, and says why when it cannot be.
             if (!path && name.find('/') == std::string::npos) {
-                return {.error = "--wad " + name + " is not found (looked in " + WadPlaces + ")"};
+                return Failure{"--wad " + name + " is not found (looked in " + WadPlaces + ")"};
             }
             choice.paths.push_back(path.value_or(name));
         }
@@ -106,15 +106,15 @@ WadChoice ChooseWads(Savegame& save, const std::string& saveFileName,
         choice.from = "the folder is named after it";
     }
     if (named.empty()) {
-        return {.error =
-                    "give --wad FILE: the save names no WAD and its folder is not named "
-                    "after one"};
+        return Failure{
+            "give --wad FILE: the save names no WAD and its folder is not named "
+            "after one"};
     }
     for (const std::string& name : named) {
         auto path = FindWad(name);
         if (!path) {
-            return {.error = name.substr(name.find_last_of('/') + 1) + " is not found (" +
-                             choice.from + "): give --wad FILE (looked in " + WadPlaces + ")"};
+            return Failure{name.substr(name.find_last_of('/') + 1) + " is not found (" +
+                           choice.from + "): give --wad FILE (looked in " + WadPlaces + ")"};
         }
         choice.paths.push_back(*path);
     }

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "savegame/result.hpp"
 #include "savegame/savegame.hpp"
 
 namespace talviron {
 
 struct WadChoice {
     std::vector<std::string> paths{};  // the IWAD first, later ones win
-    std::string error{};               // when paths is empty: why
     // Where they were named: "--wad", "the save names it", "the folder is
     // named after it".
     std::string from{};
@@ -27,8 +27,8 @@ struct WadChoice {
 // ~/.local/share/games/doom, /usr/local/share/games/doom, /usr/share/doom,
 // /usr/local/share/doom (where the engines look) and the current folder.
 // GL node files (.gwa) hold no maps and are left out.
-WadChoice ChooseWads(Savegame& save, const std::string& saveFileName,
-                     const std::vector<std::string>& given);
+Result<WadChoice> ChooseWads(Savegame& save, const std::string& saveFileName,
+                             const std::vector<std::string>& given);
 
 // Where a bare WAD name is found, in the order above; null if nowhere.
 std::optional<std::string> FindWad(const std::string& name);

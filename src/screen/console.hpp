@@ -50,9 +50,13 @@ struct KeyPress {
     int scanCode;  // for extended keys
 };
 
-// Thrown from a key wait to end the program at once.
-struct ProgramEnd {
+// Thrown from a key wait to end the program at once. RunProgram catches it
+// and ends as asked; anything else catching std::exception must let it pass.
+struct ProgramEnd : std::exception {
     enum class Why { Quit, Break, Signal };
+    explicit ProgramEnd(Why reason, int bySignal = 0, bool shown = false)
+        : why(reason), signal(bySignal), breakShown(shown) {}
+    const char* what() const noexcept override { return "the program was ended"; }
     Why why;
     int signal = 0;
     bool breakShown = false;  // the terminal has shown the Ctrl-C as ^C itself

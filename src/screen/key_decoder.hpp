@@ -1,8 +1,9 @@
 #pragma once
 
-// Turns what the terminal sends into the program's keys, apart from curses:
-// the terminal console maps curses' own key numbers to TerminalKey and feeds
-// the rest as characters, so the decoding can be tested as a table.
+// Turns what the terminal sends into the program's keys, apart from the
+// terminal: the terminal console matches the sequences its terminal
+// description names to TerminalKey and feeds the rest as characters, so the
+// decoding can be tested as a table.
 
 #include <functional>
 #include <optional>
@@ -11,7 +12,7 @@
 
 namespace talviron {
 
-// The keys curses decodes itself from the terminal description.
+// The keys the terminal console finds by the terminal description.
 enum class TerminalKey {
     Up,
     Down,
@@ -27,10 +28,10 @@ enum class TerminalKey {
     Backspace,
     F1,  // F1 to F12 in order
     F12 = F1 + 11,
-    Other,  // any other key curses knows
+    Other,  // any other key the description names
 };
 
-// One unit of input: a character (value), or a key curses has decoded.
+// One unit of input: a character (value), or a key the description names.
 struct KeyInput {
     std::optional<TerminalKey> key;
     char32_t value = 0;
@@ -43,7 +44,7 @@ struct KeyInput {
 // nothing when there is no more for now.
 using MoreInput = std::function<std::optional<KeyInput>()>;
 
-// The key that begins with first. An escape sequence curses does not know
+// The key that begins with first. An escape sequence the description lacks
 // (for instance the cursor keys of a terminal that ignores keypad-transmit
 // mode, ESC [ A) is read whole from more; an Escape that nothing follows is
 // the Escape key.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "screen/glyphs.hpp"
+#include "screen/program_title.hpp"
+#include "session/intermission.hpp"
 #include "session/row_values.hpp"
 #include "session/shown_names.hpp"
 #include "session/status_rows.hpp"
@@ -53,15 +55,9 @@ struct FixedText {
 };
 
 constexpr FixedText HeaderTexts[] = {
-    {0, 0, LightGrey, "TALVIRON v1.2d-Quarnwell"},
-    {49, 0, Green, "File:"},
-    {50, 1, Green, "Ver:"},
-    {44, 2, Green, "Game Desc:"},
-    {50, 4, Green, "Map:"},
-    {46, 5, Green, "Episode:"},
-    {48, 6, Green, "Skill:"},
-    {47, 8, Green, "Player:"},
-    {57, 8, Green, "of"},
+    {0, 0, LightGrey, ProgramTitle}, {49, 0, Green, "File:"},   {50, 1, Green, "Ver:"},
+    {44, 2, Green, "Game Desc:"},    {50, 4, Green, "Map:"},    {46, 5, Green, "Episode:"},
+    {48, 6, Green, "Skill:"},        {47, 8, Green, "Player:"}, {57, 8, Green, "of"},
 };
 
 void DrawFixedTexts(Console& console, const Session& session) {
@@ -97,6 +93,16 @@ void DrawBodyPosition(Console& console, Session& session) {
     }
 }
 
+// What the intermission would show, in the free rows below the position.
+void DrawTallies(Console& console, Session& session) {
+    int row = 15;
+    for (const Tally& tally : IntermissionTallies(session)) {
+        std::string label = tally.label + ":";
+        console.PutText(HeaderValueColumn - 1 - static_cast<int>(label.size()), row, Green, label);
+        console.PutText(HeaderValueColumn, row++, LightGreen, tally.value);
+    }
+}
+
 void DrawHeaderValues(Console& console, Session& session) {
     auto put = [&](int row, const std::string& text, int column = HeaderValueColumn) {
         console.PutText(column, row, LightGreen, text);
@@ -127,6 +133,7 @@ void DrawHeaderValues(Console& console, Session& session) {
     put(8, std::to_string(CurrentPlayer(session) + 1));
     put(8, std::to_string(session.lastPlayer + 1), 60);
     DrawBodyPosition(console, session);
+    DrawTallies(console, session);
 }
 
 void DrawPlayerValues(Console& console, Session& session) {

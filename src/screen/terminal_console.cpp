@@ -162,7 +162,7 @@ void AppendUtf8(char32_t c) {
 // PC colour numbers run blue-green-cyan-red; ANSI's run red-green-yellow-blue.
 constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The keys the terminal description names, as curses would decode them.
+// The keys the terminal description names, decoded from their sequences.
 constexpr struct {
     const char* name;
     TerminalKey key;
@@ -267,15 +267,15 @@ TerminalConsole::TerminalConsole() {
 }
 
 TerminalConsole::~TerminalConsole() {
-    EndCurses();
+    EndFullScreen();
 }
 
 void TerminalConsole::SetMode(DisplayMode mode) {
     Console::SetMode(mode);
     if (mode == DisplayMode::FullScreen) {
-        StartCurses();
+        StartFullScreen();
     } else {
-        EndCurses();
+        EndFullScreen();
     }
 }
 
@@ -304,8 +304,8 @@ void TerminalConsole::LoadTerminal() {
     output.reserve(16384);
 }
 
-void TerminalConsole::StartCurses() {
-    if (cursesActive_) return;
+void TerminalConsole::StartFullScreen() {
+    if (fullScreen_) return;
     InstallSignals();
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         throw ConsoleUnavailable("the full screen needs a terminal on standard input and output");
@@ -319,13 +319,13 @@ void TerminalConsole::StartCurses() {
     std::fflush(stdout);
     LoadTerminal();
     EnterFullScreen();
-    cursesActive_ = true;
+    fullScreen_ = true;
 }
 
 void TerminalConsole::EnterFullScreen() {
     if (tcgetattr(STDIN_FILENO, &shellModes_) == 0) {
         shellModesSaved_ = true;
-        // As curses' raw, noecho and nonl: Ctrl-C and Ctrl-Z arrive as keys
+        // Raw, without echo or CR-to-LF: Ctrl-C and Ctrl-Z arrive as keys
         // (the program acts on them itself), Enter as CR, nothing echoed.
         struct termios modes = shellModes_;
         modes.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
@@ -353,10 +353,10 @@ void TerminalConsole::LeaveFullScreen() {
     if (shellModesSaved_) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes_);
 }
 
-void TerminalConsole::EndCurses() {
-    if (!cursesActive_) return;
+void TerminalConsole::EndFullScreen() {
+    if (!fullScreen_) return;
     LeaveFullScreen();
-    cursesActive_ = false;
+    fullScreen_ = false;
 }
 
 void TerminalConsole::RestoreCursorShape() {
@@ -366,7 +366,7 @@ void TerminalConsole::RestoreCursorShape() {
 }
 
 void TerminalConsole::SetCursorShape() {
-    if (!cursesActive_ || cursorShapeSet_) return;
+    if (!fullScreen_ || cursorShapeSet_) return;
     Put(Capability("cnorm"));
     if (const char* shape = Capability("Ss")) {
         Put(tiparm(shape, 4));  // steady underline
@@ -433,18 +433,18 @@ void TerminalConsole::Resize() {
 void TerminalConsole::HandleSignal(int signal) {
     switch (signal) {
         case SIGWINCH:
-            if (cursesActive_) Resize();
+            if (fullScreen_) Resize();
             break;
         case SIGTSTP:
             Suspend();
             break;
         case SIGCONT:
-            if (cursesActive_) Resize();
+            if (fullScreen_) Resize();
             break;
         case SIGINT: {
             // A Ctrl-C typed outside the full screen has been shown by the
             // terminal already.
-            bool shown = !cursesActive_ && breakFromTerminal && TerminalEchoesControlKeys();
+            bool shown = !fullScreen_ && breakFromTerminal && TerminalEchoesControlKeys();
             throw ProgramEnd{ProgramEnd::Why::Break, 0, shown};
         }
         default:
@@ -453,7 +453,7 @@ void TerminalConsole::HandleSignal(int signal) {
 }
 
 void TerminalConsole::Suspend() {
-    bool wasActive = cursesActive_;
+    bool wasActive = fullScreen_;
     bool hadShape = cursorShapeSet_;
     if (wasActive) LeaveFullScreen();
     sigset_t stop;
@@ -542,7 +542,7 @@ bool LooksSame(const Cell& a, const Cell& b) {
 }  // namespace
 
 void TerminalConsole::Render() {
-    if (!cursesActive_) return;
+    if (!fullScreen_) return;
     for (int bells = screen_.TakeBells(); bells > 0; --bells) {
         Put(Capability("bel") ? Capability("bel") : Capability("flash"));
     }
@@ -635,7 +635,7 @@ std::optional<KeyInput> TerminalConsole::TakeInput(bool wait) {
     TerminalKey key;
     Match match = MatchKey(length, key);
     // The rest of a key's sequence, or of a character, may still be on its
-    // way: curses waits the escape delay for it, and so does this.
+    // way: it is waited for up to the escape delay, as terminal programs do.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(EscapeDelayMs);
     while (wait && (match == Match::Beginning || (input_ == "\033" && match != Match::Whole))) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -691,7 +691,7 @@ void TerminalConsole::WaitForInput(int timeoutMs) {
 }
 
 void TerminalConsole::WaitForKey() {
-    if (!cursesActive_) throw ConsoleUnavailable("keys are read only in full-screen mode");
+    if (!fullScreen_) throw ConsoleUnavailable("keys are read only in full-screen mode");
     for (;;) {
         TakeSignals();
         if (!pending_) pending_ = TryDecodeKey();
@@ -712,7 +712,7 @@ void TerminalConsole::WaitForKey() {
 }
 
 bool TerminalConsole::KeyWaiting() {
-    if (!pending_ && cursesActive_) pending_ = TryDecodeKey();
+    if (!pending_ && fullScreen_) pending_ = TryDecodeKey();
     return pending_.has_value();
 }
 

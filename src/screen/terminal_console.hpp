@@ -42,8 +42,11 @@ class TerminalConsole : public Console {
     };
 
     void LoadTerminal();
-    void StartCurses();
-    void EndCurses();
+    // The full screen begun (the terminal checked and its description
+    // loaded) and ended, once each; Enter and Leave set and undo the
+    // terminal's modes, again after a suspension too.
+    void StartFullScreen();
+    void EndFullScreen();
     void EnterFullScreen();
     void LeaveFullScreen();
     void Render();
@@ -65,7 +68,7 @@ class TerminalConsole : public Console {
     void WaitForInput(int timeoutMs);
 
     bool terminalLoaded_ = false;
-    bool cursesActive_ = false;  // the full screen is on
+    bool fullScreen_ = false;  // the full screen is on
     bool utf8_ = false;
     bool hasColours_ = false;
     bool brightAsBold_ = false;

@@ -74,6 +74,9 @@ RowValue ReadRowValue(Session& session, const StatusRow& row) {
                     NumberRead body = ReadField(session.save.file, {address->field, *at});
                     if (body.ok) v.body = body.value;
                 }
+                NumberRead state = ReadNumberField(session, FieldId::PlayerState);
+                constexpr std::int64_t Dead = 1;
+                v.dead = state.ok ? state.value == Dead : v.body.value_or(v.value) <= 0;
             }
             break;
         case FieldKind::Bits:
@@ -183,7 +186,11 @@ std::string RowValueText(const RowValue& v) {
     if (!v.ok) return "?";
     if (!v.isNumber) return v.value != 0 ? "Y" : "N";
     std::string text = std::to_string(v.value);
-    if (v.body && *v.body != v.value) text += " (body " + std::to_string(*v.body) + ")";
+    bool body = v.body && *v.body != v.value;
+    if (body || v.dead) {
+        text += " (" + (body ? "body " + std::to_string(*v.body) : std::string()) +
+                (body && v.dead ? ", " : "") + (v.dead ? "dead" : "") + ")";
+    }
     return text;
 }
 

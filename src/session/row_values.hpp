@@ -16,6 +16,9 @@ struct RowValue {
     bool isNumber = false;             // a number; otherwise a flag of 1 or 0
     std::int64_t value = 0;            // the number, or 1 and 0 for a flag
     std::optional<std::int64_t> body;  // the health of the player's body, when found
+    // The health row's player is dead: the record says so, or else the
+    // body's health (the record's, without a body) is 0 or below.
+    bool dead = false;
 };
 
 // A header or current player's number field; not ok when the layout has
@@ -56,7 +59,8 @@ std::optional<std::int32_t> ParseMapUnits(const std::string& text);
 std::optional<std::uint32_t> ParseDegrees(const std::string& text);
 
 // As the screen writes it: the number (with the body's health where it
-// differs), "Y" or "N", or "?" when the file could not be read.
+// differs, and "dead" for a dead player: "0 (body -4, dead)"), "Y" or "N",
+// or "?" when the file could not be read.
 std::string RowValueText(const RowValue& value);
 
 }  // namespace talviron

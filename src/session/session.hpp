@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "savegame/map_geometry.hpp"
 #include "savegame/savegame.hpp"
 
 namespace talviron {
@@ -26,6 +27,12 @@ struct Session {
     std::string version{};
     // The WADs given on the command line (--wad): the map is read from them.
     std::vector<std::string> wads{};
+    // The save's map, read from its WADs once: kept while the WADs, the
+    // map's name and the file stay the same.
+    struct MapCache {
+        std::string key{};
+        std::optional<MapData> map{};
+    } mapCache{};
 };
 
 // Detects the layout and selects the first player the save shows.

@@ -4,6 +4,7 @@
 // hold any byte: shown as they are, an escape sequence in one would set the
 // terminal's title or worse. These give the form every output shows them in.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,11 @@ namespace talviron {
 // Texts the program makes up around a name are printable ASCII: a whole
 // message holding names may be given too.
 std::string EscapedName(std::string_view name);
+
+// The length of the valid UTF-8 sequence at text[i] (i < text.size()), or 0
+// where there is none: strict, no overlong forms, no surrogates, nothing
+// beyond U+10FFFF.
+std::size_t Utf8Length(std::string_view text, std::size_t i);
+bool IsValidUtf8(std::string_view text);
 
 }  // namespace talviron

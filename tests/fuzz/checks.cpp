@@ -154,6 +154,8 @@ std::int64_t PositionOf(const Field& field, const Layout& layout, const Anchors&
             return field.offset;
         case Scope::AfterWads:
             return anchors.afterWads + field.offset;
+        case Scope::AfterOptions:
+            return anchors.afterOptions + field.offset;
         case Scope::Player:
             break;
     }
@@ -490,7 +492,7 @@ Problem CheckWalk(Input data) {
 
 Problem CheckWad(Input data) {
     WadSet wads;
-    if (wads.Add(WadInMemory("fuzz.wad", data))) return std::nullopt;
+    if (!wads.Add(WadInMemory("fuzz.wad", data))) return std::nullopt;
     for (std::size_t i = 0; i < wads.LumpCount(); ++i) {
         const WadLump& lump = wads.Lump(i);
         if (lump.offset < 0 || lump.size < 0 ||
@@ -498,14 +500,14 @@ Problem CheckWad(Input data) {
             (lump.size > 0 && !wads.Read(lump))) {
             return "lump " + lump.name + " outside the bytes";
         }
-        MapLoad load = LoadMap(wads, lump.name);
-        if (!load.map) continue;
-        for (const MapThing& thing : load.map->things) {
-            std::size_t sector = SectorAt(*load.map, thing.x * 65536, thing.y * 65536);
-            if (sector >= load.map->floors.size()) return "the walk ended outside the sectors";
+        Result<MapData> load = LoadMap(wads, lump.name);
+        if (!load) continue;
+        for (const MapThing& thing : load->things) {
+            std::size_t sector = SectorAt(*load, thing.x * 65536, thing.y * 65536);
+            if (sector >= load->floors.size()) return "the walk ended outside the sectors";
         }
         for (int player = 0; player < 4; ++player) {
-            if (auto start = PlayerStart(*load.map, player)) StartAngle(*start);
+            if (auto start = PlayerStart(*load, player)) StartAngle(*start);
         }
     }
     return std::nullopt;

@@ -85,8 +85,9 @@ game_require_engines() {
 # Debian packages it or, with RELEASE (e.g. "game_use woof 15.3.0"), the
 # release build-engines.sh built.  "game_use chocolate" (the default) is
 # exactly the behaviour from before the other engines.  GAME_RELEASE holds
-# RELEASE ("" for Debian's).
+# RELEASE ("" for Debian's).  "ENGINE:RELEASE" as one word is the same.
 game_use() {
+    case $1 in *:*) set -- "${1%%:*}" "${1#*:}" ;; esac
     case $1 in
         chocolate) GAME_E_BIN=$GAME_CHOCOLATE_BIN GAME_E_TITLE=' - Chocolate Doom'
                    GAME_E_SAVEFMT='doomsav%d.dsg' GAME_E_SAVEOPT=-savedir GAME_E_LOADGAME=1 ;;
@@ -556,7 +557,7 @@ game_net_save() {
     if [ $rc = 0 ] && game_wait_window; then
         # Past the screen melt: a netgame does not pause, so no race to win.
         sleep 1.5
-        game_save_slot 0 "$desc" && game_wait_file "$s1/doomsav0.dsg" || rc=$?
+        game_save_slot 0 "$desc" && game_wait_file "$s1/$(game_save_name 0)" || rc=$?
     else
         rc=1
     fi
@@ -567,7 +568,7 @@ game_net_save() {
         GAME_RUN=$client; game_err "client said:"; game_errors >&2
         return 1
     fi
-    cp "$s1/doomsav0.dsg" "$out"
+    cp "$s1/$(game_save_name 0)" "$out"
 }
 
 # The folder of this file, for savewalk.py (the independent savegame reader).

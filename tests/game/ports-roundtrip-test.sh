@@ -15,6 +15,10 @@
 #   woof109    Woof! -complevel vanilla (109)
 #   dsda21     DSDA-Doom -complevel 21
 #   dsda2      DSDA-Doom -complevel 2
+#   woof15     Woof! 15.3.0 (build-engines.sh's), save version "Woof 15.0.0"
+#   woof14     Woof! 14.5.0, "Woof 13.0.0"
+#   nugget     Nugget Doom 5.1.0, "Nugget 4.6.0"
+# (the last three only when named in --only: CTest runs each on its own).
 #
 # Checked per edit, as a table (before / written / re-saved / verdict):
 # each field holds what the edit asks for in talviron's copy (all four
@@ -60,22 +64,34 @@ done
 # NAME ENGINE FRESH-FIXTURE CHEATS-FIXTURE [ENGINE OPTIONS]: the fresh file
 # (no cheats typed) where there is one, else the cheats file again.
 MODES=(
+    # DSDA-Doom's releases (build-engines.sh's): save version 6 of 0.29.4,
+    # version 5 of 0.28.3 and of 0.27.5 (records of two layouts).
+    "dsda029 dsda:0.29.4 dsda029-map01 dsda029-map01-cheats -complevel 21"
+    "dsda028 dsda:0.28.3 dsda028-map01 dsda028-map01-cheats -complevel 21"
+    "dsda027 dsda:0.27.5 dsda027-map01 dsda027-map01-cheats -complevel 21"
     "chocolate chocolate doom2-map01 chocolate-map01-cheats"
     "crispy crispy crispy-map01 crispy-map01-cheats"
     "woof woof woof-map01 woof-map01-cheats"
     "woof109 woof woof109-map01-cheats woof109-map01-cheats -complevel vanilla"
     "dsda21 dsda dsda21-map01 dsda21-map01-cheats -complevel 21"
     "dsda2 dsda dsda2-map01-cheats dsda2-map01-cheats -complevel 2"
+    "woof15 woof:15.3.0 woof15-map01 woof15-map01-cheats"
+    "woof14 woof:14.5.0 woof14-map01 woof14-map01-cheats"
+    "nugget nugget:5.1.0 nugget-map01 nugget-map01-cheats"
 )
 selected=()
 for m in "${MODES[@]}"; do
-    read -r name _ <<<"$m"
-    if [ -z "$only" ] || [[ ",$only," == *",$name,"* ]]; then selected+=("$m"); fi
+    read -r name engine _ <<<"$m"
+    if [[ ",$only," == *",$name,"* ]] || { [ -z "$only" ] && [[ $engine != *:* ]]; }; then
+        selected+=("$m")
+    fi
 done
 [ ${#selected[@]} -gt 0 ] || { echo "FAIL: no mode named in --only $only"; exit 1; }
 
 engine_bin() {
     case $1 in
+        # A release build-engines.sh built: its binary, or what is missing.
+        *:*) ( game_use "$1" 2>/dev/null && echo "$GAME_E_BIN" ) || echo "${1/:/-} (not built)" ;;
         chocolate) echo "$GAME_CHOCOLATE_BIN" ;; crispy) echo "$GAME_CRISPY_BIN" ;;
         woof) echo "$GAME_WOOF_BIN" ;; dsda) echo "$GAME_DSDA_BIN" ;;
     esac
@@ -194,8 +210,8 @@ screen_max() {
 }
 
 SET_ARGS=(--set health=150 --set armor=120 --set shotgun=n --set shells=40
-          --set blue-card-key=n --set radiation-suit=y --set light-amp-visor=n
-          --set god-mode=n --set skill=4)
+          --set rockets=120 --set blue-card-key=n --set radiation-suit=y
+          --set light-amp-visor=n --set god-mode=n --set skill=4)
 
 # The checks.
 
@@ -250,7 +266,8 @@ health_fields() {
 set_fields() {
     printf '%s\n' "skill eq 4" "health eq 150" "body.health eq 150" "armor eq 120" \
         "armortype armour -" "owned.shotgun eq 0" "ammo.shell eq 40" \
-        "maxammo.shell atleast ammo.shell" "cards.bluecard eq 0" \
+        "maxammo.shell atleast ammo.shell" "ammo.misl eq 120" \
+        "maxammo.misl atleast ammo.misl" "cards.bluecard eq 0" \
         "powers.ironfeet nonzero -" "powers.infrared eq 0" "cheats clear 2"
 }
 max_fields() {
@@ -341,12 +358,15 @@ check() {
                 grep -q '^crispy-doom ' <<<"$t" || bad "$mode" "$edit" re-save-trailer "no crispy-doom line in the re-save"
             fi
             echo "  trailer: ${FV[before:trailer]} bytes, talviron's copy $([ "${FV[written:trailer-sha]}" = "${FV[before:trailer-sha]}" ] && echo identical || echo DIFFERENT)" ;;
-        woof*) [ "${FV[written:trailer-sha]}" = "${FV[before:trailer-sha]}" ] ||
-                bad "$mode" "$edit" trailer "the WOOF_SNAPSHOT trailer differs from the fixture's"
-            python3 "$SAVEWALK" "$edited" --trailer --layout "$orig" | head -c 30 | tail -c 14 |
-                cmp -s - <(printf 'WOOF_SNAPSHOT\0') ||
-                bad "$mode" "$edit" trailer "no WOOF_SNAPSHOT in talviron's trailer"
-            echo "  trailer: ${FV[before:trailer]} bytes (WOOF_SNAPSHOT), talviron's copy $([ "${FV[written:trailer-sha]}" = "${FV[before:trailer-sha]}" ] && echo identical || echo DIFFERENT)" ;;
+        woof*|nugget) local snap=WOOF_SNAPSHOT after=16
+            [ "$mode" != nugget ] || snap=NUGGETDOOM_SNAPSHOT after=156
+            [ "${FV[written:trailer-sha]}" = "${FV[before:trailer-sha]}" ] ||
+                bad "$mode" "$edit" trailer "the $snap trailer differs from the fixture's"
+            python3 "$SAVEWALK" "$edited" --trailer --layout "$orig" |
+                head -c $((after + ${#snap} + 1)) | tail -c $((${#snap} + 1)) |
+                cmp -s - <(printf '%s\0' "$snap") ||
+                bad "$mode" "$edit" trailer "no $snap in talviron's trailer"
+            echo "  trailer: ${FV[before:trailer]} bytes ($snap), talviron's copy $([ "${FV[written:trailer-sha]}" = "${FV[before:trailer-sha]}" ] && echo identical || echo DIFFERENT)" ;;
     esac
 }
 
@@ -361,10 +381,12 @@ reference_edit() {
     local edit=$1 src=$2 out=$3 puts=() w a
     load before "$src" || fail "savewalk.py cannot read $src"
     local b_at=${FV[before:armortype]} b_cheats=${FV[before:cheats]} b_shellmax=${FV[before:maxammo.shell]}
+    local b_mislmax=${FV[before:maxammo.misl]}
     case $edit in
         screen-health) puts=(health=150 body.health=150) ;;
         set) puts=(skill=4 health=150 body.health=150 armor=120 armortype=$(( b_at == 0 ? 2 : b_at ))
                    owned.shotgun=0 ammo.shell=40 maxammo.shell=$(( b_shellmax < 40 ? 40 : b_shellmax ))
+                   ammo.misl=120 maxammo.misl=$(( b_mislmax < 120 ? 120 : b_mislmax ))
                    cards.bluecard=0 powers.ironfeet=16777215 powers.infrared=0
                    cheats=$(( b_cheats & ~2 ))) ;;
         screen-M|max)

@@ -193,7 +193,7 @@ const DiffCase DiffCases[] = {
       "Player: 1",
       "Position: x 64, y -416, z -16, angle 90 -> x -192, y -160, z 0, angle 0"}},
     {"CheatsGiven", "crispy-map01.dsg", "crispy-map01-cheats.dsg", 1,
-     {"Player: 1", "Armor: 0 -> 200", "Shotgun: N -> Y", "Machine Gun: N -> Y",
+     {"Time: 0:00 -> 0:01", "Player: 1", "Armor: 0 -> 200", "Shotgun: N -> Y", "Machine Gun: N -> Y",
       "Rocket Launcher: N -> Y", "Plasma Gun: N -> Y", "BFG 9000: N -> Y", "Chainsaw: N -> Y",
       "Super Shotgun: N -> Y", "Bullets: 50 -> 400", "Shells: 0 -> 100", "Rockets: 0 -> 100",
       "Cells: 0 -> 600", "Blue Card Key: N -> Y", "Yellow Card Key: N -> Y",

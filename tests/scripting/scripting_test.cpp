@@ -118,11 +118,13 @@ TEST(ScriptPrint, ClassicSaveShowsHeaderThenEveryPresentPlayer) {
         "Rockets: 0\nCells: 0\nBlue Card Key: N\nYellow Card Key: N\nRed Card Key: N\n"
         "Blue Skull Key: N\nYellow Skull Key: N\nRed Skull Key: N\nComputer Map: N\n"
         "Invulnerability: N\nLight Amp Visor: N\nPartial Inviso: N\nRadiation Suit: N\n"
-        "Berzerk Mode: N\nNo Clipping: N\nGod Mode: Y\nSlow Motion: N\n";
+        "Berzerk Mode: N\nNo Clipping: N\nGod Mode: Y\nSlow Motion: N\n"
+        "Kills: 0\nItems: 0\nSecrets: 0\n";
     std::string header = "File: " + path +
                          "\nVer: version 105 (classic)\n"
                          "Game Desc: A\"\\\u263a\u2190\u00c7\u00a0\u2302\n"
-                         "Map: E1M3\nEpisode: Knee-Deep In The Dead\nSkill: (2) Hurt me plenty\n";
+                         "Map: E1M3\nEpisode: Knee-Deep In The Dead\nSkill: (2) Hurt me plenty\n"
+                         "Time: 0:00\n";
     Outcome all = Script({"--print", path});
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(all.err, "");
@@ -155,13 +157,16 @@ TEST(ScriptJson, ClassicSaveAsOneObject) {
         "  \"map-name\": \"E1M3\",\n"
         "  \"episode\": 1,\n"
         "  \"skill\": 2,\n"
+        "  \"level-time\": 0,\n"
+        "  \"totals\": null,\n"
         "  \"wads\": [],\n"
         "  \"read-only\": null,\n"
         "  \"last-player\": 3,\n"
         "  \"players\": [\n"
         "    {\n"
         "      \"player\": 1,\n"
-        "      \"health\": 100,\n      \"armor\": 10,\n      \"pistol\": true,\n"
+        "      \"health\": 100,\n      \"dead\": false,\n      \"armor\": 10,\n"
+        "      \"pistol\": true,\n"
         "      \"shotgun\": false,\n      \"machine-gun\": false,\n"
         "      \"rocket-launcher\": false,\n      \"plasma-gun\": false,\n"
         "      \"bfg-9000\": false,\n      \"chainsaw\": false,\n      \"bullets\": 50,\n"
@@ -172,7 +177,8 @@ TEST(ScriptJson, ClassicSaveAsOneObject) {
         "      \"computer-map\": false,\n      \"invulnerability\": false,\n"
         "      \"light-amp-visor\": false,\n      \"partial-inviso\": false,\n"
         "      \"radiation-suit\": false,\n      \"berzerk-mode\": false,\n"
-        "      \"no-clipping\": false,\n      \"god-mode\": true,\n      \"slow-motion\": false\n"
+        "      \"no-clipping\": false,\n      \"god-mode\": true,\n      \"slow-motion\": false,\n"
+        "      \"kills\": 0,\n      \"items\": 0,\n      \"secrets\": 0\n"
         "    }\n"
         "  ]\n"
         "}\n";

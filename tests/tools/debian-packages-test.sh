@@ -3,9 +3,11 @@
 # dpkg-query, id, apt-get and sudo stood in for: nothing is run when every
 # package is there; as root the missing ones are installed with apt-get, as
 # a user through sudo, and without sudo the one apt-get line is printed.
-# Usage: debian-packages-test.sh SCRIPT
+# And .ci/run installs from the same list, naming no package of its own.
+# make demo and make test run it first, before anything is built.
+# Usage: debian-packages-test.sh SCRIPT CI-RUN MAKE SOURCE-DIR
 set -u
-script=$1
+script=$1 ci_run=$2 make=$3 source=$4
 bash=$(command -v bash)
 fails=0
 bad() { echo "FAIL: $*"; fails=$((fails + 1)); }
@@ -62,6 +64,18 @@ run 1000 "python3"
 # The list mode, as .ci/run reads it: the groups asked for, in the list's order.
 listed=$(TALVIRON_PACKAGE_LIST=$dir/list "$bash" "$script" fuzz build | tr '\n' ' ')
 [ "$listed" = "cmake clang " ] || bad "fuzz build lists '$listed'"
+
+# Every apt-get install in .ci/run takes the list's packages (or the .deb
+# just built), so the list stays the only one.
+own=$(grep -E '^[^#]*apt-get install' "$ci_run" | grep -vE 'install -y --no-install-recommends \$packages$|install -y \./build/')
+[ -z "$own" ] || bad ".ci/run installs packages of its own: $own"
+grep -q 'tools/debian-packages build test fuzz' "$ci_run" || bad ".ci/run does not read the list"
+
+for target in "demo:build" "test:build test"; do
+    first=$("$make" -s -n -C "$source" "${target%%:*}" BUILD="$dir/no-build" 2>&1 | head -n 1)
+    [ "$first" = "tools/debian-packages --install ${target#*:}" ] ||
+        bad "make ${target%%:*} begins with '$first'"
+done
 
 [ "$fails" = 0 ] || exit 1
 echo PASS

@@ -132,8 +132,8 @@ TEST(Formats, TheGamesDeadCoopPlayerIsShownAndGivenHealthWhole) {
         const char* fixture;
         std::uint32_t body;
         const char* shown;
-    } cases[] = {{"chocolate-coop-dead.dsg", 0xFFFFFFFCu, "\nHealth: 0 (body -4)\n"},
-                 {"crispy-coop-dead.dsg", 0xFFFFFFF9u, "\nHealth: 0 (body -7)\n"}};
+    } cases[] = {{"chocolate-coop-dead.dsg", 0xFFFFFFFCu, "\nHealth: 0 (body -4, dead)\n"},
+                 {"crispy-coop-dead.dsg", 0xFFFFFFF9u, "\nHealth: 0 (body -7, dead)\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
         support::TempDir dir;
@@ -149,6 +149,16 @@ TEST(Formats, TheGamesDeadCoopPlayerIsShownAndGivenHealthWhole) {
 
         ScriptRun set = Script({"--set", "health=150", "--player", "2", path});
         EXPECT_EQ(set.status, 0) << set.err;
+        // What the game will do with it: the player stays dead until "use".
+        EXPECT_NE(set.err.find("Player 2 is dead, and stays dead whatever the health: \"use\" "
+                               "respawns them at a start with 100 health and a pistol."),
+                  std::string::npos)
+            << set.err;
+        EXPECT_NE(
+            set.out.find("Health: 0 (body " + std::to_string(static_cast<std::int32_t>(c.body)) +
+                         ", dead) -> 150 (dead)\n"),
+            std::string::npos)
+            << set.out;
         Image want = before;
         support::PutLE(want, 332 + 32, 4, 150);
         support::PutLE(want, 41836, 4, 150);

@@ -1,5 +1,5 @@
 // What the terminal sends, decoded into the program's keys: one table of
-// characters and curses keys, each row with the key and how much it takes.
+// characters and described keys, each row with the key and how much it takes.
 
 #include "screen/key_decoder.hpp"
 
@@ -11,7 +11,7 @@
 namespace talviron {
 namespace {
 
-// Input given as text (one character each, UTF-8 decoded) or curses keys.
+// Input given as text (one character each, UTF-8 decoded) or described keys.
 struct Input {
     std::vector<KeyInput> units;
     Input(const char32_t* text) {  // NOLINT: a table of literals reads best
@@ -37,7 +37,7 @@ KeyPress Code(int code) {
 TEST(KeyDecoder, EachInputGivesItsKeyAndTakesOnlyItsOwnUnits) {
     const KeyInput up = KeyInput::Key(TerminalKey::Up);
     const std::vector<Case> cases = {
-        // Plain characters and the keys curses decodes itself.
+        // Plain characters and the keys the terminal description names.
         {"letter", U"c", Code('c'), 1},
         {"letter, the next one left", U"cq", Code('c'), 1},
         {"carriage return", U"\r", Code(key::Enter), 1},
@@ -47,15 +47,15 @@ TEST(KeyDecoder, EachInputGivesItsKeyAndTakesOnlyItsOwnUnits) {
         {"Ctrl-C", U"\x03", Code(key::Break), 1},
         {"a glyph of the PC set", U"\u00E9", Code(0x82), 1},
         {"a character beyond the PC set", U"\u20AC", Ext(scan::Unknown), 1},
-        {"curses Up", {up}, Ext(scan::Up), 1},
-        {"curses Enter", {KeyInput::Key(TerminalKey::Enter)}, Code(key::Enter), 1},
-        {"curses Backspace", {KeyInput::Key(TerminalKey::Backspace)}, Code(key::Backspace), 1},
-        {"curses F1", {KeyInput::Key(TerminalKey::F1)}, Ext(scan::F1), 1},
-        {"curses F10", {KeyInput::Key(TerminalKey(int(TerminalKey::F1) + 9))}, Ext(scan::F10), 1},
-        {"curses F11", {KeyInput::Key(TerminalKey(int(TerminalKey::F1) + 10))}, Ext(scan::F11), 1},
-        {"curses F12", {KeyInput::Key(TerminalKey::F12)}, Ext(scan::F12), 1},
-        {"curses Delete", {KeyInput::Key(TerminalKey::Delete)}, Ext(scan::Delete), 1},
-        {"a curses key of no use", {KeyInput::Key(TerminalKey::Other)}, Ext(scan::Unknown), 1},
+        {"described Up", {up}, Ext(scan::Up), 1},
+        {"described Enter", {KeyInput::Key(TerminalKey::Enter)}, Code(key::Enter), 1},
+        {"described Backspace", {KeyInput::Key(TerminalKey::Backspace)}, Code(key::Backspace), 1},
+        {"described F1", {KeyInput::Key(TerminalKey::F1)}, Ext(scan::F1), 1},
+        {"described F10", {KeyInput::Key(TerminalKey(int(TerminalKey::F1) + 9))}, Ext(scan::F10), 1},
+        {"described F11", {KeyInput::Key(TerminalKey(int(TerminalKey::F1) + 10))}, Ext(scan::F11), 1},
+        {"described F12", {KeyInput::Key(TerminalKey::F12)}, Ext(scan::F12), 1},
+        {"described Delete", {KeyInput::Key(TerminalKey::Delete)}, Ext(scan::Delete), 1},
+        {"a described key of no use", {KeyInput::Key(TerminalKey::Other)}, Ext(scan::Unknown), 1},
         // Escape alone, and Alt combinations.
         {"Escape alone", U"\x1B", Code(key::Escape), 1},
         {"Alt+C",
@@ -63,7 +63,7 @@ TEST(KeyDecoder, EachInputGivesItsKeyAndTakesOnlyItsOwnUnits) {
          U"c",
          Ext(scan::Unknown), 2},
         {"Alt+Escape", U"\x1B\x1B", Ext(scan::Unknown), 2},
-        {"Escape and a curses key", {KeyInput::Char(27), up}, Ext(scan::Unknown), 2},
+        {"Escape and a described key", {KeyInput::Char(27), up}, Ext(scan::Unknown), 2},
         // The cursor keys in both cursor-key modes.
         {"ESC [ A", U"\x1B[A", Ext(scan::Up), 3},
         {"ESC [ B", U"\x1B[B", Ext(scan::Down), 3},
@@ -103,7 +103,7 @@ TEST(KeyDecoder, EachInputGivesItsKeyAndTakesOnlyItsOwnUnits) {
         {"ESC [ cut short", U"\x1B[", Ext(scan::Unknown), 2},
         {"ESC [ 1 cut short", U"\x1B[1", Ext(scan::Unknown), 3},
         {"ESC O cut short", U"\x1BO", Ext(scan::Unknown), 2},
-        {"ESC [ and a curses key",
+        {"ESC [ and a described key",
          {KeyInput::Char(27), KeyInput::Char('['), up},
          Ext(scan::Unknown),
          3},

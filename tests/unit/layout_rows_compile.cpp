@@ -46,7 +46,8 @@ constexpr ThinkerClass Special{.id = 1,
 #endif
 };
 
-constexpr auto Record = PortRecord({.health = 40,
+constexpr auto Record = PortRecord({.playerState = 4,
+                                    .health = 40,
                                     .armor = 44,
                                     .armorType = 48,
                                     .powers = 52,

@@ -74,13 +74,14 @@ TEST(WadFile, HostileHeadersAreRefusedWithTheirReason) {
     };
     for (const Case& c : cases) {
         WadSet wads;
-        auto error = wads.Add(WadInMemory("test.wad", c.bytes));
+        Result<void> added = wads.Add(WadInMemory("test.wad", c.bytes));
         if (c.error == nullptr) {
-            EXPECT_FALSE(error) << c.what << ": " << *error;
+            EXPECT_TRUE(added) << c.what << ": " << added.Reason();
             EXPECT_EQ(wads.Count(), 1u) << c.what;
         } else {
-            ASSERT_TRUE(error) << c.what;
-            EXPECT_NE(error->find(c.error), std::string::npos) << c.what << ": " << *error;
+            ASSERT_FALSE(added) << c.what;
+            EXPECT_NE(added.Reason().find(c.error), std::string::npos)
+                << c.what << ": " << added.Reason();
             EXPECT_EQ(wads.Count(), 0u) << c.what;
         }
     }
@@ -101,9 +102,9 @@ TEST(WadFile, AHugeDirectoryIsRefusedFromTheHeader) {
                          return true;
                      }};
     WadSet wads;
-    auto error = wads.Add(std::move(source));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(*error,
+    Result<void> added = wads.Add(std::move(source));
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.Reason(),
               "huge.wad: its directory claims 134217727 lumps, more than the 1048576 a "
               "WAD is read with");
     EXPECT_EQ(reads, std::vector<std::int64_t>{12});
@@ -115,15 +116,15 @@ TEST(WadFile, AFifoIsRefusedWithoutWaiting) {
     support::TempDir dir;
     std::string fifo = dir.File("maps.wad");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string error;
-    EXPECT_FALSE(OpenWadFile(fifo, error));
-    EXPECT_EQ(error, fifo + ": not a regular file");
+    Result<WadSource> source = OpenWadFile(fifo);
+    ASSERT_FALSE(source);
+    EXPECT_EQ(source.Reason(), fifo + ": not a regular file");
 }
 
 TEST(WadFile, ALaterWadsLumpWins) {
     WadSet wads;
-    ASSERT_FALSE(wads.Add(WadInMemory("a.wad", Wad("IWAD", 1, 16, 12, 4, 32))));
-    ASSERT_FALSE(wads.Add(WadInMemory("b.wad", Wad("PWAD", 1, 16, 12, 4, 32))));
+    ASSERT_TRUE(wads.Add(WadInMemory("a.wad", Wad("IWAD", 1, 16, 12, 4, 32))));
+    ASSERT_TRUE(wads.Add(WadInMemory("b.wad", Wad("PWAD", 1, 16, 12, 4, 32))));
     auto found = wads.FindLast("A");
     ASSERT_TRUE(found);
     EXPECT_EQ(wads.NameOf(wads.Lump(*found).wad), "b.wad");
@@ -156,10 +157,11 @@ TEST(MapGeometry, BrokenLumpsAreRefused) {
         {"a looping node", {thing, line, side, seg, subsector, badNode, sector}, "child"},
     };
     for (const Case& c : cases) {
-        MapLoad load = ParseMap(c.lumps);
-        EXPECT_EQ(load.map.has_value(), c.error == nullptr) << c.what;
-        if (c.error != nullptr) {
-            EXPECT_NE(load.error.find(c.error), std::string::npos) << c.what << ": " << load.error;
+        Result<MapData> load = ParseMap(c.lumps);
+        EXPECT_EQ(load.Ok(), c.error == nullptr) << c.what;
+        if (c.error != nullptr && !load) {
+            EXPECT_NE(load.Reason().find(c.error), std::string::npos)
+                << c.what << ": " << load.Reason();
         }
     }
 }
@@ -285,22 +287,21 @@ TEST(MapGeometry, EveryPlayerStartOfFreedoomLiesInTheSectorTheMapSays) {
             if (InCi()) FAIL() << path << " is missing in CI (the freedoom package)";
             GTEST_SKIP() << path << " is not installed (the freedoom package)";
         }
-        std::string error;
-        auto source = OpenWadFile(path, error);
-        ASSERT_TRUE(source) << error;
+        Result<WadSource> source = OpenWadFile(path);
+        ASSERT_TRUE(source) << source.Reason();
         WadSet wads;
-        ASSERT_FALSE(wads.Add(std::move(*source)));
+        ASSERT_TRUE(wads.Add(std::move(*source)));
         for (std::size_t i = 0; i < wads.LumpCount(); ++i) {
             const std::string& name = wads.Lump(i).name;
             bool isMap = (name.size() == 5 && name.starts_with("MAP")) ||
                          (name.size() == 4 && name[0] == 'E' && name[2] == 'M');
             if (!isMap) continue;
-            MapLoad load = LoadMap(wads, name);
-            ASSERT_TRUE(load.map) << path << " " << name << ": " << load.error;
+            Result<MapData> load = LoadMap(wads, name);
+            ASSERT_TRUE(load) << path << " " << name << ": " << load.Reason();
             for (int player = 0; player < 4; ++player) {
-                auto start = PlayerStart(*load.map, player);
+                auto start = PlayerStart(*load, player);
                 if (!start) continue;
-                std::size_t bsp = SectorAt(*load.map, start->x * 65536, start->y * 65536);
+                std::size_t bsp = SectorAt(*load, start->x * 65536, start->y * 65536);
                 EXPECT_TRUE(InsideOutline(wads, i, bsp, start->x, start->y))
                     << "sector " << bsp << " of " << path << " " << name << " player " << player + 1
                     << " at " << start->x << "," << start->y;
@@ -515,27 +516,26 @@ namespace {
 TEST(MapGeometry, TheWalkTakesTheNodesSide) {
     std::string path = std::string(TALVIRON_FIXTURES) +
                        "/../fuzz/corpus/wad/897502421aa30dbe534972ff94a948ff886378d1";
-    std::string error;
-    auto source = OpenWadFile(path, error);
-    ASSERT_TRUE(source) << error;
+    Result<WadSource> source = OpenWadFile(path);
+    ASSERT_TRUE(source) << source.Reason();
     WadSet wads;
-    ASSERT_FALSE(wads.Add(std::move(*source)));
+    ASSERT_TRUE(wads.Add(std::move(*source)));
     EXPECT_EQ(MapLumpName(wads, 1, 1), "MAP01");
-    MapLoad load = LoadMap(wads, "MAP01");
-    ASSERT_TRUE(load.map) << load.error;
+    Result<MapData> load = LoadMap(wads, "MAP01");
+    ASSERT_TRUE(load) << load.Reason();
     struct Point {
         int x, y;
         std::size_t sector;
     };
     for (Point p :
          {Point{-32, 0, 0}, Point{32, 0, 1}, Point{-1, 63, 0}, Point{1, -63, 1}, Point{0, 0, 0}}) {
-        EXPECT_EQ(SectorAt(*load.map, p.x * 65536, p.y * 65536), p.sector) << p.x << "," << p.y;
+        EXPECT_EQ(SectorAt(*load, p.x * 65536, p.y * 65536), p.sector) << p.x << "," << p.y;
     }
-    auto second = PlayerStart(*load.map, 1);
+    auto second = PlayerStart(*load, 1);
     ASSERT_TRUE(second);
     EXPECT_EQ(StartAngle(*second), 0x80000000u);
-    EXPECT_EQ(load.map->floors[1], 24);
-    EXPECT_FALSE(PlayerStart(*load.map, 2));
+    EXPECT_EQ(load->floors[1], 24);
+    EXPECT_FALSE(PlayerStart(*load, 2));
 }
 
 }  // namespace

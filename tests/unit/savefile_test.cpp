@@ -420,7 +420,9 @@ TEST(SaveFileModes, ReadOnlyFilesReadAndRefuseWrites) {
 
         const bool made = c.openable && c.writable;
         for (bool inCommand : {false, true}) {
-            if (inCommand) file.BeginCommand(true);
+            if (inCommand) {
+                EXPECT_EQ(file.BeginCommand(true), c.openable);
+            }
             EXPECT_EQ(WriteFieldByte(file, At(1), 9), made);
             if (inCommand) file.EndCommand();
             std::optional<std::string> failure = file.TakeFailure();

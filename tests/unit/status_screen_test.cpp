@@ -255,10 +255,11 @@ TEST(StatusScreen, EachGroupOfRowsHasItsColours) {
 }
 
 TEST(StatusScreen, RowWithoutAFieldInTheLayoutIsBlank) {
-    // The classic layout has no super shotgun: row 15 shows nothing.
+    // The classic layout has no super shotgun: row 15 shows nothing left of
+    // the level time.
     Drawn d(TypicalSave);
     d.Draw();
-    EXPECT_EQ(d.console.RowText(15), std::string(ScreenColumns, ' '));
+    EXPECT_EQ(d.console.RowText(15).substr(0, 44), std::string(44, ' '));
 }
 
 // ---- which value goes where --------------------------------------------
