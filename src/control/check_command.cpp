@@ -5,7 +5,6 @@
 #include <string>
 
 #include "control/output_text.hpp"
-#include "control/read_cache.hpp"
 #include "savegame/save_check.hpp"
 #include "session/shown_names.hpp"
 
@@ -18,7 +17,7 @@ struct FileCheck {
 };
 
 FileCheck CheckFile(const std::string& name, const Request& request, const FileOps& ops) {
-    SaveFile file(name, ReadCachedOps(ops), OpenMode::ReadOnly);
+    SaveFile file(name, ops, OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
         FileCheck failed;
         failed.check.problems.push_back(
@@ -98,6 +97,7 @@ void PrintJson(const std::string& name, const FileCheck& c, bool strict, std::os
 int RunCheck(const Request& request, std::ostream& out, std::ostream&, const FileOps& fileOps) {
     bool sound = true;
     for (const std::string& name : request.fileNames) {
+        if (!out) return 1;  // output that cannot be written: no more files read
         FileCheck c = CheckFile(name, request, fileOps);
         sound = sound && Sound(c, request.strict);
         if (request.checkJson) {

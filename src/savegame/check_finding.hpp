@@ -39,6 +39,7 @@ enum class FindingKind : std::uint8_t {
     MapUnusable,
     NotWalked,
     FoundWithoutMap,
+    TooLarge,
 };
 
 // The short name scripts see ("voodoo-doll").

@@ -356,10 +356,8 @@ class Checker {
 SaveCheck CheckSave(Savegame& save, const CheckOptions& options) {
     SaveCheck result;
     auto size = save.file.Size();
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.value_or(0)));
-    std::size_t got = 0;
-    Findings out(static_cast<std::int64_t>(bytes.size()));
-    if (!size || !save.file.Read(0, bytes, &got) || got != bytes.size()) {
+    Findings out(size.value_or(0));
+    if (!size) {
         out.Add(0, FindingKind::Unreadable, "the file cannot be read");
         result.problems = std::move(out.List());
         return result;
@@ -368,6 +366,24 @@ SaveCheck CheckSave(Savegame& save, const CheckOptions& options) {
         // The version text's place, or the end of a file too short to hold it.
         out.Add(24, FindingKind::UnknownFormat,
                 save.readOnly.value_or("not a savegame of a format this program knows"));
+        result.problems = std::move(out.List());
+        return result;
+    }
+    // The walk holds the file whole: one far larger than any savegame (the
+    // largest maps' thinkers are a few megabytes) is not read, so a disc
+    // image or a sparse file costs no more memory than a save.
+    if (*size > LargestWalkedSave) {
+        result.coverage = "header";
+        out.Add(LargestWalkedSave, FindingKind::TooLarge,
+                "the file is " + std::to_string(*size) + " bytes, far larger than any savegame (" +
+                    std::to_string(LargestWalkedSave) + " bytes at most are walked): not walked");
+        result.problems = std::move(out.List());
+        return result;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
+    std::size_t got = 0;
+    if (!save.file.Read(0, bytes, &got) || got != bytes.size()) {
+        out.Add(0, FindingKind::Unreadable, "the file cannot be read");
         result.problems = std::move(out.List());
         return result;
     }
