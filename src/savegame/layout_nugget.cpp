@@ -14,7 +14,9 @@ namespace {
 constexpr SnapshotTrailer Trailer{.afterMarker = 156,
                                   .name = {"NUGGETDOOM_SNAPSHOT\0", 20},
                                   .imageBytes = 320 * 200,
-                                  .port = "Nugget Doom"};
+                                  .port = "Nugget Doom",
+                                  .snapshotOptional = true,
+                                  .markBytes = 20};
 
 int Bid(SaveFile& file) {
     return BidWoofVersion(file, "Nugget 4.6.0");
@@ -28,7 +30,12 @@ std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
     return SnapshotMarker(file, size, Trailer);
 }
 
+void Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    SnapshotEnds(file, listEnd, out, Trailer);
+}
+
 constexpr BodyRule Body = WoofFamilyBody(Marker);
+constexpr CheckRules Check{.coverage = WoofFamilyCoverage, .worldPadded = true, .ends = Ends};
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(245, WoofButtonSpecials);
 
 }  // namespace
@@ -47,7 +54,7 @@ const Layout Nugget46Layout{
     .playerFields = WoofFamilyRecord,
     .wadListAt = WoofWadListAt,
     .thinkers = &Thinkers,
-    .snapshot = &Trailer,
+    .check = &Check,
     .boomMaps = true,
 };
 

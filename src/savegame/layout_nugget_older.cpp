@@ -49,7 +49,9 @@ template <int V>
 constexpr SnapshotTrailer Trailer{.afterMarker = Versions[V].afterMarker,
                                   .name = {"NUGGETDOOM_SNAPSHOT\0", 20},
                                   .imageBytes = 320 * 200,
-                                  .port = "Nugget Doom"};
+                                  .port = "Nugget Doom",
+                                  .snapshotOptional = true,
+                                  .markBytes = 16};
 
 template <int V>
 std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
@@ -57,7 +59,15 @@ std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
 }
 
 template <int V>
+void Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    SnapshotEnds(file, listEnd, out, Trailer<V>);
+}
+
+template <int V>
 constexpr BodyRule Body = WoofFamilyBody(Marker<V>);
+
+template <int V>
+constexpr CheckRules Check{.coverage = WoofFamilyCoverage, .worldPadded = true, .ends = Ends<V>};
 
 template <int V>
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(Versions[V].mobjSize, WoofButtonSpecials);
@@ -78,7 +88,7 @@ constexpr Layout Older(const char* readOnly) {
         .playerFields = WoofFamilyRecord,
         .wadListAt = WoofWadListAt,
         .thinkers = &Thinkers<V>,
-        .snapshot = &Trailer<V>,
+        .check = &Check<V>,
         .boomMaps = true,
     };
 }

@@ -10,7 +10,9 @@ namespace {
 constexpr SnapshotTrailer Trailer{.afterMarker = 4 + 8 + 4,
                                   .name = {"WOOF_SNAPSHOT\0", 14},
                                   .imageBytes = 320 * 200,
-                                  .port = "Woof!"};
+                                  .port = "Woof!",
+                                  .snapshotOptional = false,
+                                  .markBytes = 8};
 
 int Bid(SaveFile& file) {
     return BidWoofVersion(file, "Woof 6.0.0");
@@ -24,7 +26,12 @@ std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
     return SnapshotMarker(file, size, Trailer);
 }
 
+void Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    SnapshotEnds(file, listEnd, out, Trailer);
+}
+
 constexpr BodyRule Body = WoofFamilyBody(Marker);
+constexpr CheckRules Check{.coverage = WoofFamilyCoverage, .worldPadded = true, .ends = Ends};
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofSpecials);
 
 }  // namespace
@@ -43,7 +50,7 @@ const Layout WoofLayout{
     .playerFields = WoofFamilyRecord,
     .wadListAt = WoofWadListAt,
     .thinkers = &Thinkers,
-    .snapshot = &Trailer,
+    .check = &Check,
     .boomMaps = true,
 };
 

@@ -14,6 +14,22 @@
 
 namespace talviron {
 
+// What the Woof! family keeps after its end marker: a run of values of a
+// fixed size, then a snapshot's name (its zero byte included) and its
+// 320x200 image, which some autosaves leave out.
+struct SnapshotTrailer {
+    int afterMarker;
+    std::string_view name;
+    int imageBytes;
+    const char* port;  // in what --check says
+    // Some saves are made without it (Nugget Doom's periodic autosaves): a
+    // file ending right after the values is whole.
+    bool snapshotOptional;
+    // Each automap mark after the random number state: its x and y (and
+    // Nugget Doom's colour).
+    int markBytes;
+};
+
 constexpr std::int64_t WoofWadListAt = 53;
 
 // ExactBid when the version text at 24 is `version`, else 0.
@@ -50,6 +66,16 @@ std::optional<Anchors> WoofFamilyAnchors(SaveFile& file, VisitedLevels visited);
 // snapshot, before the values alone (an autosave) or last in the file.
 std::optional<std::int64_t> SnapshotMarker(SaveFile& file, std::int64_t size,
                                            const SnapshotTrailer& trailer);
+
+// --check after the specials' end (listEnd): the random number and automap
+// state, the end marker right after them, then the trailer's values and
+// the snapshot.
+void SnapshotEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out,
+                  const SnapshotTrailer& trailer);
+
+// The world's records are written value by value after a pad.
+inline constexpr const char* WoofFamilyCoverage =
+    "header, records, world, thinkers, specials, end marker, trailer, bodies";
 
 // The record's fields, written one by one as four bytes: the same on every
 // machine, the same offsets in every version.
