@@ -5,6 +5,7 @@
 #include <deque>
 #include <string_view>
 
+#include "savegame/little_endian.hpp"
 #include "savegame/player_body.hpp"
 #include "savegame/thinker_walk.hpp"
 #include "savegame/vanilla_body.hpp"
@@ -37,9 +38,7 @@ constexpr Ammo AllAmmo[] = {
 };
 
 std::int32_t I32(Bytes b, std::int64_t at) {
-    auto i = static_cast<std::size_t>(at);
-    return static_cast<std::int32_t>(b[i] | b[i + 1] << 8 | b[i + 2] << 16 |
-                                     std::uint32_t{b[i + 3]} << 24);
+    return LittleI32(b, static_cast<std::size_t>(at));
 }
 
 std::string Hex(unsigned value) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "savegame/little_endian.hpp"
 #include "savegame/vanilla_body.hpp"
 
 namespace talviron {
@@ -24,8 +25,7 @@ constexpr std::int64_t MostSectors = 65536;
 constexpr std::int64_t SpecialStartsTried = 8;
 
 std::uint32_t U32(Bytes b, std::int64_t at) {
-    auto i = static_cast<std::size_t>(at);
-    return b[i] | b[i + 1] << 8 | b[i + 2] << 16 | std::uint32_t{b[i + 3]} << 24;
+    return LittleU32(b, static_cast<std::size_t>(at));
 }
 
 std::int64_t Padded(std::int64_t at) {
