@@ -1,24 +1,12 @@
 #include "savegame/record_check.hpp"
 
 #include "savegame/fields.hpp"
+#include "savegame/game_limits.hpp"
 #include "savegame/player_body.hpp"
+#include "savegame/remembered.hpp"
 
 namespace talviron {
 namespace {
-
-struct Maximum {
-    FieldId field;
-    std::int64_t normal;
-};
-
-constexpr Maximum NormalMaxima[] = {
-    {FieldId::BulletsMax, 200},
-    {FieldId::ShellsMax, 50},
-    {FieldId::CellsMax, 300},
-    {FieldId::RocketsMax, 50},
-};
-
-constexpr std::int64_t Weapons = 9;
 
 std::optional<std::int64_t> Value(SaveFile& file, const Layout& layout, const Anchors& anchors,
                                   FieldId id, int slot) {
@@ -32,9 +20,13 @@ std::optional<std::int64_t> Value(SaveFile& file, const Layout& layout, const An
 }  // namespace
 
 std::optional<std::int64_t> EndMarkerOf(SaveFile& file, const Layout& layout) {
-    auto size = file.Size();
-    if (!size || layout.body == nullptr) return std::nullopt;
-    return layout.body->endMarker(file, *size);
+    if (layout.body == nullptr) return std::nullopt;
+    static Remembered<const BodyRule*, std::optional<std::int64_t>> found;
+    return found.Get(file, layout.body, [&]() -> std::optional<std::int64_t> {
+        auto size = file.Size();
+        if (!size) return std::nullopt;
+        return layout.body->endMarker(file, *size);
+    });
 }
 
 std::optional<std::string> RecordsUnfit(SaveFile& file, const Layout& layout,
@@ -53,10 +45,10 @@ std::optional<std::string> RecordsUnfit(SaveFile& file, const Layout& layout,
             return "the record does not own the fist" + which;
         }
         auto ready = Value(file, layout, anchors, FieldId::ReadyWeapon, slot);
-        if (!ready || *ready < 0 || *ready >= Weapons)
+        if (!ready || *ready < 0 || *ready >= GameWeapons)
             return "no ready weapon in the record" + which;
-        for (const Maximum& m : NormalMaxima) {
-            auto max = Value(file, layout, anchors, m.field, slot);
+        for (const AmmoRule& m : GameAmmo) {
+            auto max = Value(file, layout, anchors, m.max, slot);
             if (max != m.normal && max != 2 * m.normal) {
                 return "an ammunition maximum is not the game's" + which;
             }
