@@ -101,7 +101,7 @@ Request Parse(const std::vector<std::string>& arguments, std::size_t first, bool
         }
     }
     if (request.mode == M::Usage) {
-        throw UsageError{"nothing to do: give " + OptionsForModes(~ModeSet{0})};
+        throw UsageError{"nothing to do: give " + OptionsForModes(~ModesOf({M::FullScreen}))};
     }
     CheckFiles(request, chosen, fileNames);
     if (!fileNames.empty()) request.fileName = fileNames.front();
@@ -115,7 +115,7 @@ Request Parse(const std::vector<std::string>& arguments, std::size_t first, bool
 Request ParseScriptingRequest(const std::vector<std::string>& arguments, std::size_t first) {
     Request request = Parse(arguments, first, false);
     if (request.mode == M::Usage || request.mode == M::Help || request.mode == M::Version) {
-        throw UsageError{"nothing to do: give " + OptionsForModes(~ModeSet{0})};
+        throw UsageError{"nothing to do: give " + OptionsForModes(~ModesOf({M::FullScreen}))};
     }
     return request;
 }

@@ -1,7 +1,9 @@
 #include "control/list_command.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -10,6 +12,7 @@
 #include "control/output_text.hpp"
 #include "control/read_cache.hpp"
 #include "control/scripting.hpp"
+#include "session/intermission.hpp"
 #include "session/row_values.hpp"
 #include "session/session.hpp"
 #include "session/shown_names.hpp"
@@ -27,11 +30,16 @@ struct Found {
 void Collect(const SaveFolder& folder, bool named, std::vector<Found>& files,
              std::set<std::string>& seen, std::ostream& err, bool& failed) {
     std::error_code error;
+    // A file named is listed itself.
+    if (named && fs::is_regular_file(folder.path, error)) {
+        files.push_back({folder.path, fs::last_write_time(folder.path, error)});
+        return;
+    }
     if (!fs::is_directory(folder.path, error)) {
         // An engine's folder that is not there is no error; a folder asked for is.
         if (named) {
-            err << "talviron: cannot read folder " << EscapedName(folder.path)
-                << ": not a folder\n";
+            err << "talviron: cannot read " << EscapedName(folder.path)
+                << ": neither a save nor a folder\n";
             failed = true;
         }
         return;
@@ -63,8 +71,45 @@ void Collect(const SaveFolder& folder, bool named, std::vector<Found>& files,
     }
 }
 
-// The line of one save; empty when the file is no save this program knows.
-std::string SaveLine(const std::string& name, const FileOps& ops, std::ostream& err, bool& failed) {
+constexpr std::size_t ListWidth = 100;
+
+// When the file was last written, in local time: "2026-12-25 18:40".
+std::string DateText(fs::file_time_type modified) {
+    std::time_t when = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            std::chrono::file_clock::to_sys(modified)));
+    std::tm local{};
+    char text[32] = "?";
+    if (localtime_r(&when, &local) != nullptr) {
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    }
+    return text;
+}
+
+// The description in quotes, then the WADs the save names, as many as fit.
+std::string NamesLine(Session& session) {
+    std::string line =
+        "  \"" + AsGlyphs(UpToZero(ReadTextField(session, FieldId::Description))) + "\"";
+    std::vector<std::string> wads = WadNames(session.save);
+    for (std::size_t i = 0; i < wads.size(); ++i) {
+        std::string wad = " " + EscapedName(wads[i]);
+        std::string more = " and " + std::to_string(wads.size() - i) + " more";
+        bool last = i + 1 == wads.size();
+        if (line.size() + wad.size() + (last ? 0 : std::string(" and 9 more").size()) > ListWidth) {
+            line += more;
+            break;
+        }
+        line += wad;
+    }
+    return line;
+}
+
+// The lines of one save: its name, then when it was written, its format,
+// map, skill and level time, its description and WADs, and a line per
+// player; empty when the file is no save this program knows. What they
+// show comes from the header and the records alone.
+std::string SaveLines(const Found& found, const FileOps& ops, std::ostream& err, bool& failed) {
+    const std::string& name = found.path;
     SaveFile file(name, ReadCachedOps(ops), OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
         err << "talviron: cannot open " << EscapedName(name) << ": " << *reason << '\n';
@@ -75,23 +120,34 @@ std::string SaveLine(const std::string& name, const FileOps& ops, std::ostream& 
     Session session{.save = Savegame{.file = file}, .fileName = name};
     StartSession(session);
     if (session.save.layout == &UnknownLayout) return "";
-    std::string line = EscapedName(name) + '\t' + session.save.layout->name + '\t' +
-                       AsGlyphs(UpToZero(ReadTextField(session, FieldId::Description))) +
-                       "\tepisode " + NumberText(ReadNumberField(session, FieldId::Episode)) +
-                       " map " + NumberText(ReadNumberField(session, FieldId::Map)) + "\tskill " +
-                       SkillText(session);
+    std::string lines = EscapedName(name) + "\n  " + DateText(found.modified) + ", " +
+                        session.save.layout->name + ", " + MapText(session) + ", " +
+                        SkillText(session);
+    if (auto time = TimeTally(session)) lines += ", time " + time->value;
+    lines += "\n" + NamesLine(session) + "\n";
     for (int p : PlayersInSave(session)) {
         SelectPlayer(session, p);
-        line += "\tplayer " + std::to_string(p + 1) + ": health " +
-                NumberText(ReadNumberField(session, FieldId::Health)) + ", armour " +
-                NumberText(ReadNumberField(session, FieldId::Armor));
+        lines += "  player " + std::to_string(p + 1) + ": health " +
+                 NumberText(ReadNumberField(session, FieldId::Health)) + ", armor " +
+                 NumberText(ReadNumberField(session, FieldId::Armor));
+        if (NumberRead state = ReadNumberField(session, FieldId::PlayerState);
+            state.ok && state.value == 1) {
+            lines += ", dead";
+        }
+        // The record's counts; the map's totals would have --list read every WAD.
+        for (const Tally& tally : CountTallies(session, false)) {
+            std::string label = tally.label;
+            label[0] = static_cast<char>(label[0] - 'A' + 'a');
+            lines += ", " + label + " " + tally.value;
+        }
+        lines += "\n";
     }
     if (auto failure = file.TakeFailure()) {
         err << "talviron: " << EscapedName(*failure) << '\n';
         failed = true;
         return "";
     }
-    return line;
+    return lines;
 }
 
 }  // namespace
@@ -108,8 +164,12 @@ std::vector<SaveFolder> EngineSaveFolders(const std::string& home, const std::st
         }
         error.clear();
     }
-    folders.push_back({(fs::path(dataHome) / "woof").string(), false});
+    // Woof! and Nugget Doom keep saves in their folder, or below it in
+    // savegames/<wad>/ when they organise them.
+    folders.push_back({(fs::path(dataHome) / "woof").string(), true});
+    folders.push_back({(fs::path(dataHome) / "nugget-doom").string(), true});
     folders.push_back({(fs::path(home) / ".dsda-doom" / "dsda_doom_data").string(), true});
+    folders.push_back({(fs::path(home) / ".prboom-plus").string(), false});
     folders.push_back({".", false});
     return folders;
 }
@@ -135,9 +195,12 @@ int RunList(const Request& request, std::ostream& out, std::ostream& err, const 
     std::stable_sort(files.begin(), files.end(), [](const Found& a, const Found& b) {
         return a.modified != b.modified ? a.modified > b.modified : a.path < b.path;
     });
+    // A file named and found in a folder named too: listed once.
+    std::set<std::string> listed;
     for (const Found& found : files) {
-        std::string line = SaveLine(found.path, fileOps, err, failed);
-        if (!line.empty()) out << line << '\n';
+        std::error_code error;
+        if (!listed.insert(fs::weakly_canonical(found.path, error).string()).second) continue;
+        out << SaveLines(found, fileOps, err, failed);
     }
     return failed ? 1 : 0;
 }

@@ -84,8 +84,11 @@ const std::array Rows = {
                       "sound, 1 a problem, 2 usage"},
     OptionRow{.name = "--list", .mode = M::List, .goesWith = ModesOf({M::List}),
               .minFiles = 0, .maxFiles = Many, .files = "[DIR...]",
-              .help = "one line per save in DIRs (default: the engines' save\n"
-                      "folders and the current folder), newest first"},
+              .help = "each save in DIRs, and each save FILE named (default:\n"
+                      "the engines' save folders and the current folder),\n"
+                      "newest first: its name, then its date, format, map,\n"
+                      "skill, time, description, WADs and each player's\n"
+                      "health, armor and counts, lines of 100 columns"},
     OptionRow{.name = "--set", .argument = "FIELD=ANSWER", .mode = M::Edit,
               .goesWith = ModesOf({M::Edit}), .minFiles = 1, .maxFiles = 1,
               .help = "edit FILE with the editor's answer rules (repeatable);\n"
@@ -161,6 +164,8 @@ std::string OptionsForModes(ModeSet modes) {
             names.push_back(row.name);
         }
     }
+    // The one mode no option chooses: a FILE alone.
+    if (HasMode(modes, M::FullScreen)) names.push_back("the full screen");
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) text += i + 1 == names.size() ? " or " : ", ";

@@ -68,7 +68,7 @@ std::span<const OptionRow> OptionTable();
 const OptionRow* FindOption(std::string_view name);
 
 // The options that choose one of MODES, as a reader would list them:
-// "--print, --json, --set or --max".
+// "--print, --json, --set or --max" ("..., or the full screen" with it).
 std::string OptionsForModes(ModeSet modes);
 
 // How --help shows the option: "--set FIELD=ANSWER", "--check FILE...".

@@ -56,10 +56,11 @@ std::optional<Tally> TimeTally(Session& session) {
     return Tally{"Time", time.ok ? TimeText(time.value) : "?"};
 }
 
-std::vector<Tally> CountTallies(Session& session) {
+std::vector<Tally> CountTallies(Session& session, bool withTotals) {
     std::vector<Tally> tallies;
     if (!AddressOf(session.save, FieldId::Kills, session.current)) return tallies;
-    std::optional<LevelTotals> totals = TotalsAtHand(session);
+    std::optional<LevelTotals> totals;
+    if (withTotals) totals = TotalsAtHand(session);
     const struct {
         const char* label;
         FieldId id;

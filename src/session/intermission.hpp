@@ -30,8 +30,10 @@ struct Tally {
 
 // The level time, where the layout has it.
 std::optional<Tally> TimeTally(Session& session);
-// The current player's kills, items and secrets, where the layout has them.
-std::vector<Tally> CountTallies(Session& session);
+// The current player's kills, items and secrets, where the layout has
+// them; with the map's totals where it is at hand, unless withTotals is
+// false (the map is not read then).
+std::vector<Tally> CountTallies(Session& session, bool withTotals = true);
 // Both, the time first.
 std::vector<Tally> IntermissionTallies(Session& session);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -427,35 +428,89 @@ TEST(List, EveryEngineFolderNewestFirst) {
     EXPECT_EQ(status, 1);
     fs::path h = home.Path();
     std::string d = h.string() + "/";
-    EXPECT_EQ(
-        out.str(),
-        d + placed[1].at +
-            "\tCrispy Doom\tMAP01TALVIRON\tepisode 1 map 1\tskill (2) Hurt me plenty\tplayer "
-            "1: health 100, armour 200\n" +
-            d + placed[3].at +
-            "\tDSDA-Doom 0.25\tMAP01TALVIRON\tepisode 1 map 1\tskill (2) Hurt me "
-            "plenty\tplayer 1: health 100, armour 200\n" +
-            d + placed[2].at +
-            "\tWoof!\tMAP01 (FREEDOOM2)TALVIR\tepisode 1 map 1\tskill (2) Hurt me "
-            "plenty\tplayer 1: health 100, armour 0\n" +
-            "./doomsav7.dsg\tDOOM 1.9\tNET GAME\tepisode 1 map 1\tskill (2) Hurt me "
-            "plenty\tplayer 1: health 100, armour 0\tplayer 2: health 100, armour 0\n" +
-            d + placed[0].at +
-            "\tDOOM 1.9\tTALVIRON MAP20\tepisode 1 map 20\tskill (2) Hurt me plenty\tplayer 1: "
-            "health 100, armour 0\n");
+    // When each was written, as the list shows it: local time to the minute.
+    auto date = [&](const Placed& p) {
+        auto modified = fs::last_write_time(h / p.at);
+        std::time_t when = std::chrono::system_clock::to_time_t(
+            std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                std::chrono::file_clock::to_sys(modified)));
+        std::tm local{};
+        localtime_r(&when, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+        return std::string(text);
+    };
+    EXPECT_EQ(out.str(),
+              d + placed[1].at + "\n  " + date(placed[1]) +
+                  ", Crispy Doom, MAP01, (2) Hurt me plenty, time 0:01\n"
+                  "  \"MAP01TALVIRON\" freedoom2.wad\n"
+                  "  player 1: health 100, armor 200, kills 0, items 0, secrets 0\n" +
+                  d + placed[3].at + "\n  " + date(placed[3]) +
+                  ", DSDA-Doom 0.25, MAP01, (2) Hurt me plenty, time 0:02\n"
+                  "  \"MAP01TALVIRON\" freedoom2.wad freedoom2.gwa dsda-doom.wad dsda-doom.gwa\n"
+                  "  player 1: health 100, armor 200, kills 0, items 0, secrets 0\n" +
+                  d + placed[2].at + "\n  " + date(placed[2]) +
+                  ", Woof!, MAP01, (2) Hurt me plenty, time 0:00\n"
+                  "  \"MAP01 (FREEDOOM2)TALVIR\" freedoom2.wad\n"
+                  "  player 1: health 100, armor 0, kills 0, items 0, secrets 0\n" +
+                  "./doomsav7.dsg\n  " + date(placed[4]) +
+                  ", DOOM 1.9, E1M1 or MAP01, (2) Hurt me plenty, time 0:00\n"
+                  "  \"NET GAME\"\n"
+                  "  player 1: health 100, armor 0, kills 0, items 0, secrets 0\n"
+                  "  player 2: health 100, armor 0, kills 0, items 0, secrets 0\n" +
+                  d + placed[0].at + "\n  " + date(placed[0]) +
+                  ", DOOM 1.9, MAP20, (2) Hurt me plenty, time 0:00\n"
+                  "  \"TALVIRON MAP20\"\n"
+                  "  player 1: health 100, armor 0, kills 0, items 0, secrets 0\n");
+    for (const std::string& line : Lines(out.str())) {
+        if (line.starts_with("  ")) {
+            EXPECT_LE(line.size(), 100u) << line;
+        }
+    }
     EXPECT_EQ(err.str(), "talviron: cannot open " + d +
                              ".local/share/woof/unreadable.dsg: Permission denied\n");
+}
+
+// The engines' own save folders, PrBoom+'s and Nugget Doom's among them;
+// Woof! and Nugget Doom organise theirs in folders below.
+TEST(List, TheEnginesFolders) {
+    std::vector<std::pair<std::string, bool>> folders;
+    for (const SaveFolder& folder : EngineSaveFolders("/h", "/d")) {
+        folders.emplace_back(folder.path, folder.recursive);
+    }
+    for (const std::pair<std::string, bool>& wanted :
+         std::vector<std::pair<std::string, bool>>{{"/d/woof", true},
+                                                   {"/d/nugget-doom", true},
+                                                   {"/h/.dsda-doom/dsda_doom_data", true},
+                                                   {"/h/.prboom-plus", false},
+                                                   {".", false}}) {
+        EXPECT_NE(std::find(folders.begin(), folders.end(), wanted), folders.end()) << wanted.first;
+    }
 }
 
 TEST(List, FoldersGivenAndOneThatIsNot) {
     TempDir dir;
     fs::copy_file(Fixture("dsda2-map01-cheats.dsg"), dir.Path() / "a.dsg");
     WriteFile(dir.Path() / "notes.txt", Image(5, 'n'));
-    Outcome run = Script({"--list", dir.Path().string(), dir.File("nowhere")});
+    // A save named as a file is listed too, once however it is named.
+    fs::copy_file(Fixture("chocolate-coop-dead.dsg"), dir.Path() / "coop.dsg");
+    fs::create_directory(dir.Path() / "sub");
+    fs::copy_file(Fixture("woof-map01.dsg"), dir.Path() / "sub" / "w.dsg");
+    Outcome run = Script({"--list", dir.Path().string(), dir.File("nowhere"), dir.File("sub/w.dsg"),
+                          dir.File("a.dsg")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
-    EXPECT_TRUE(run.out.starts_with(dir.File("a.dsg") + "\tDSDA-Doom 0.25\t")) << run.out;
-    EXPECT_EQ(run.err, "talviron: cannot read folder " + dir.File("nowhere") + ": not a folder\n");
+    std::vector<std::string> names;
+    for (const std::string& line : Lines(run.out)) {
+        if (!line.starts_with("  ")) names.push_back(line);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{dir.File("a.dsg"), dir.File("coop.dsg"),
+                                               dir.File("sub/w.dsg")}))
+        << run.out;
+    EXPECT_NE(run.out.find("\n  player 2: health 0, armor 0, dead, kills 0"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.err,
+              "talviron: cannot read " + dir.File("nowhere") + ": neither a save nor a folder\n");
 }
 
 }  // namespace

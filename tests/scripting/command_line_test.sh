@@ -76,7 +76,10 @@ run --check
 check "--check without a file exits 2" test "$status" = 2
 run --list "$fixtures"
 check "--list of the fixtures exits 0" test "$status" = 0
-check "--list has a line per fixture" test "$(wc -l <"$dir/out")" = "$(ls "$fixtures"/*.dsg | wc -l)"
+check "--list names each fixture on a line of its own" \
+    test "$(grep -c -v '^  ' "$dir/out")" = "$(ls "$fixtures"/*.dsg | wc -l)"
+check "--list's other lines fit 100 columns" \
+    test "$(grep '^  ' "$dir/out" | awk 'length > 100' | wc -l)" = 0
 
 # The plain form keeps its meaning: FILE first opens the editor, which
 # needs a terminal, so here it fails as it always did.

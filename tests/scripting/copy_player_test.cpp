@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -194,8 +195,25 @@ TEST_P(CopyBetween, CarriesEveryField) {
         EXPECT_EQ(at->z, want.z);
         EXPECT_EQ(at->angle, want.angle);
         EXPECT_EQ(Script({"--check", to}).status, 0) << Script({"--check", to}).out;
-        // The header (the description, the map) is TO's own.
-        EXPECT_EQ(ReadFile(to).size(), ReadFile(Fixture(pair.to.fixture)).size());
+        // Only the player's record and body are written: the header, the
+        // world, the other map objects and any trailer stay TO's own.
+        const Layout& layout = *result.session.save.layout;
+        const BodyRule& rule = *layout.body;
+        std::int64_t record = result.session.save.anchors.recordsStart +
+                              std::int64_t{result.session.current.recordSlot} * layout.playerStride;
+        auto body = BodyAddress(result.session.save, result.session.current);
+        ASSERT_TRUE(body);
+        std::int64_t bodyEnd = *body +
+                               std::max<int>({rule.x, rule.y, rule.z, rule.angle, rule.health,
+                                              rule.momentum + 8, rule.floorz, rule.ceilingz}) +
+                               4;
+        for (std::int64_t written :
+             support::Differences(ReadFile(to), ReadFile(Fixture(pair.to.fixture)))) {
+            EXPECT_TRUE((written >= record && written < record + layout.playerStride) ||
+                        (written >= *body && written < bodyEnd))
+                << "byte " << written << " written, outside the record at " << record
+                << " and the body at " << *body;
+        }
     }
 }
 

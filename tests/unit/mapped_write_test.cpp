@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,10 +67,24 @@ TEST(MappedWriteDeathTest, SigbusBlockedAtStartStillFailsOnlyTheWrite) {
 // the checked positional write does it, never past the size found under
 // the lock.
 int cutBeforeRefusal = -1;
+bool refused = false;
 void* RefuseMapping(void*, size_t, int, int, int fd, off_t) {
     if (cutBeforeRefusal >= 0 && ::ftruncate(fd, cutBeforeRefusal) != 0) std::abort();
+    refused = true;
     errno = ENODEV;
     return MAP_FAILED;
+}
+
+// After the refusal, the file cut just after its size is checked, as by a
+// program that ignores the lock.
+int cutAfterCheck = -1;
+int FstatThenCut(int fd, struct stat* st) {
+    int result = ::fstat(fd, st);
+    if (refused && cutAfterCheck >= 0) {
+        if (::ftruncate(fd, cutAfterCheck) != 0) std::abort();
+        cutAfterCheck = -1;
+    }
+    return result;
 }
 
 TEST(MappedWrite, RefusedMappingIsAPositionalWriteInsideTheFile) {
@@ -98,6 +113,21 @@ TEST(MappedWrite, RefusedMappingIsAPositionalWriteInsideTheFile) {
         std::optional<std::string> failure = file.TakeFailure();
         ASSERT_TRUE(failure);
         EXPECT_NE(failure->find("the file ends at byte 60"), std::string::npos) << *failure;
+    }
+    {
+        // Cut between the check and the write: pwrite puts the end back at
+        // the value's end, which the check after the write finds and says.
+        std::string path = MakeSave(dir, "c.dsg", 200);
+        FileOps cutting = ops;
+        cutting.fstat = FstatThenCut;
+        SaveFile file(path, cutting);
+        refused = false;
+        cutAfterCheck = 60;
+        EXPECT_FALSE(WriteField24(file, At(82), 0x112233));
+        EXPECT_EQ(file.TakeFailure(), path +
+                                          ": the file was cut short during the write and now "
+                                          "ends at byte 85: value at byte 82 not kept");
+        EXPECT_EQ(std::filesystem::file_size(path), 85u);
     }
 }
 
