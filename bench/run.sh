@@ -37,6 +37,8 @@ echo
 if [ -n "$hexedit" ]; then
     cp "$fixture" "$work/startup.dsg"
     "$build/pty_measure" startup 40 "$talviron" "$work/startup.dsg" "$hexedit"
+    echo
+    echo "Goals: start-up time ratio ≤ 1.0, Private_Dirty ratio ≤ 1.25 (both talviron/hexedit, p50)."
 else
     echo "(hexedit is not installed: apt-get install hexedit)"
 fi
@@ -98,6 +100,10 @@ echo "| cat FILES | $cat_ms ms | 1 |"
 for row in "talviron --json FILES:$json_ms" "talviron --list DIR:$list_ms" "talviron --check FILES:$check_ms"; do
     echo "| ${row%%:*} | ${row##*:} ms | $(awk -v a="${row##*:}" -v c="$cat_ms" 'BEGIN {printf "%.2f", a / c}') |"
 done
+echo
+echo "## What is read, and the system calls, beside cat, ls -lt and hexedit"
+echo
+"$here/bench/reads.sh" "$build/pty_measure" "$talviron" "$work"
 echo
 echo "## Start-up, memory, size"
 echo

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "control/output_text.hpp"
-#include "control/read_cache.hpp"
 #include "savegame/save_check.hpp"
 #include "session/shown_names.hpp"
 
@@ -17,7 +16,7 @@ struct FileCheck {
 };
 
 FileCheck CheckFile(const std::string& name, const FileOps& ops) {
-    SaveFile file(name, ReadCachedOps(ops), OpenMode::ReadOnly);
+    SaveFile file(name, ops, OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
         return {"", {.coverage = "", .problems = {{0, "unreadable", "cannot open: " + *reason}}}};
     }
@@ -60,6 +59,7 @@ void PrintJson(const std::string& name, const FileCheck& c, std::ostream& out) {
 int RunCheck(const Request& request, std::ostream& out, std::ostream&, const FileOps& fileOps) {
     bool sound = true;
     for (const std::string& name : request.fileNames) {
+        if (!out) return 1;  // output that cannot be written: no more files read
         FileCheck c = CheckFile(name, fileOps);
         sound = sound && c.check.problems.empty();
         if (request.checkJson) {

@@ -1,16 +1,23 @@
 #include "control/list_command.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <ostream>
 #include <set>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "control/output_text.hpp"
-#include "control/read_cache.hpp"
 #include "control/scripting.hpp"
 #include "session/intermission.hpp"
 #include "session/row_values.hpp"
@@ -27,6 +34,18 @@ struct Found {
     fs::file_time_type modified;
 };
 
+// The modification time of a stat, as std::filesystem gives it.
+fs::file_time_type Modified(const struct stat& st) {
+    auto since =
+        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+    return fs::file_time_type::clock::from_sys(
+        std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>(since));
+}
+
+// A folder's entries are read whole and the folder closed before any folder
+// below it is opened: a deep tree or a low limit of open files costs one
+// descriptor. A folder that cannot be read (too deep for a path, no
+// permission) is named, and the rest is listed.
 void Collect(const SaveFolder& folder, bool named, std::vector<Found>& files,
              std::set<std::string>& seen, std::ostream& err, bool& failed) {
     std::error_code error;
@@ -46,28 +65,44 @@ void Collect(const SaveFolder& folder, bool named, std::vector<Found>& files,
     }
     // The current folder may be one of the engines' own: each folder once.
     if (!seen.insert(fs::weakly_canonical(folder.path, error).string()).second) return;
-    error.clear();
-    auto visit = [&](const fs::directory_entry& entry) {
-        std::error_code e;
-        if (!entry.is_regular_file(e)) return;
-        files.push_back({entry.path().string(), entry.last_write_time(e)});
-    };
-    auto options = fs::directory_options::skip_permission_denied;
-    if (folder.recursive) {
-        for (fs::recursive_directory_iterator it(folder.path, options, error), end;
-             !error && it != end; it.increment(error)) {
-            visit(*it);
+    std::vector<std::string> pending{folder.path};
+    while (!pending.empty()) {
+        std::string dir = std::move(pending.back());
+        pending.pop_back();
+        DIR* stream = ::opendir(dir.c_str());
+        if (stream == nullptr) {
+            err << "talviron: cannot read folder " << EscapedName(dir) << ": "
+                << std::strerror(errno) << '\n';
+            failed = true;
+            continue;
         }
-    } else {
-        for (fs::directory_iterator it(folder.path, options, error), end; !error && it != end;
-             it.increment(error)) {
-            visit(*it);
+        std::vector<std::string> below;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(stream);
+            if (entry == nullptr) break;
+            std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            std::string path = (fs::path(dir) / name).string();
+            struct stat st {};
+            // A link to a file is listed; a link to a folder is not followed.
+            if (::fstatat(::dirfd(stream), entry->d_name, &st, 0) != 0) continue;
+            if (S_ISREG(st.st_mode)) {
+                files.push_back({path, Modified(st)});
+            } else if (folder.recursive && S_ISDIR(st.st_mode) &&
+                       ::fstatat(::dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISDIR(st.st_mode)) {
+                below.push_back(std::move(path));
+            }
         }
-    }
-    if (error) {
-        err << "talviron: cannot read folder " << EscapedName(folder.path) << ": "
-            << error.message() << '\n';
-        failed = true;
+        if (errno != 0) {
+            err << "talviron: cannot read folder " << EscapedName(dir) << ": "
+                << std::strerror(errno) << '\n';
+            failed = true;
+        }
+        ::closedir(stream);
+        // Depth first, in the order the folder gives them.
+        pending.insert(pending.end(), below.rbegin(), below.rend());
     }
 }
 
@@ -110,7 +145,7 @@ std::string NamesLine(Session& session) {
 // show comes from the header and the records alone.
 std::string SaveLines(const Found& found, const FileOps& ops, std::ostream& err, bool& failed) {
     const std::string& name = found.path;
-    SaveFile file(name, ReadCachedOps(ops), OpenMode::ReadOnly);
+    SaveFile file(name, ops, OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
         err << "talviron: cannot open " << EscapedName(name) << ": " << *reason << '\n';
         failed = true;
@@ -200,7 +235,9 @@ int RunList(const Request& request, std::ostream& out, std::ostream& err, const 
     for (const Found& found : files) {
         std::error_code error;
         if (!listed.insert(fs::weakly_canonical(found.path, error).string()).second) continue;
-        out << SaveLines(found, fileOps, err, failed);
+        // Output that can no longer be written (a closed pipe, with SIGPIPE
+        // ignored) ends the listing: the program's end says so.
+        if (!(out << SaveLines(found, fileOps, err, failed))) return 1;
     }
     return failed ? 1 : 0;
 }

@@ -95,10 +95,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
     try {
         ShowBanner(console, options.bannerMs);
         console.SetMode(DisplayMode::FullScreen);
-        {
-            SaveFile::Command command(file, false);
-            StartSession(session);
-        }
+        // The first redraw starts the session.
         RunMainLoop(console, session);
     } catch (const ProgramEnd& end) {
         switch (end.why) {

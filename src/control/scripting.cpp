@@ -9,7 +9,6 @@
 #include "control/copy_player.hpp"
 #include "control/list_command.hpp"
 #include "control/program.hpp"
-#include "control/read_cache.hpp"
 #include "control/save_diff.hpp"
 #include "control/script_edits.hpp"
 #include "control/value_output.hpp"
@@ -74,15 +73,16 @@ std::string Compact(const std::string& json) {
     return line + '\n';
 }
 
-int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, const FileOps& fileOps,
-               bool many);
+int RunOneFile(const Request& request, std::ostream& out, std::ostream& err,
+               const FileOps& fileOps);
 
-// Several files: each in turn, read once, whatever becomes of the others.
+// Several files: each in turn, whatever becomes of the others.
 int RunEachFile(const Request& request, std::ostream& out, std::ostream& err,
                 const FileOps& fileOps) {
     int status = exit_status::Normal;
     bool first = true;
     for (const std::string& name : request.fileNames) {
+        if (!out) return exit_status::CannotOpen;  // output that cannot be written: no more reads
         Request one = request;
         one.fileName = name;
         one.fileNames = {name};
@@ -90,22 +90,20 @@ int RunEachFile(const Request& request, std::ostream& out, std::ostream& err,
         first = false;
         if (request.mode == Request::Mode::Json) {
             std::ostringstream object;
-            int done = RunOneFile(one, object, err, fileOps, true);
+            int done = RunOneFile(one, object, err, fileOps);
             if (done == exit_status::Normal) out << Compact(object.str());
             if (done != exit_status::Normal) status = done;
-        } else if (int done = RunOneFile(one, out, err, fileOps, true);
-                   done != exit_status::Normal) {
+        } else if (int done = RunOneFile(one, out, err, fileOps); done != exit_status::Normal) {
             status = done;
         }
     }
     return status;
 }
 
-int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, const FileOps& fileOps,
-               bool many) {
+int RunOneFile(const Request& request, std::ostream& out, std::ostream& err,
+               const FileOps& fileOps) {
     const bool writes = request.mode == Request::Mode::Edit && !request.dryRun;
-    SaveFile file(request.fileName, many ? ReadCachedOps(fileOps) : fileOps,
-                  writes ? OpenMode::ReadWrite : OpenMode::ReadOnly);
+    SaveFile file(request.fileName, fileOps, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly);
     // A dry run's writes stay in the journal, where its reads still see them.
     if (request.dryRun) file.Journal().Hold();
     if (auto reason = file.CheckOpenable()) {
@@ -117,7 +115,7 @@ int RunOneFile(const Request& request, std::ostream& out, std::ostream& err, con
     session.wads = request.wads;
     // The whole run is one command: another run's edits of the same fields
     // come wholly before or after this one's reads and writes, and one
-    // descriptor serves all of the file's reads, so it is read once.
+    // descriptor serves all of the file's reads, each byte read once.
     SaveFile::Command command(file, writes);
     try {
         StartSession(session);
@@ -162,7 +160,7 @@ int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
             return RunCopyPlayer(request, out, err, fileOps);
         default:
             if (request.fileNames.size() > 1) return RunEachFile(request, out, err, fileOps);
-            return RunOneFile(request, out, err, fileOps, false);
+            return RunOneFile(request, out, err, fileOps);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "savegame/file_reads.hpp"
 #include "savegame/little_endian.hpp"
+#include "savegame/record_check.hpp"
 
 namespace talviron {
 namespace {
@@ -28,9 +29,7 @@ std::optional<SectorHeights> SavedSectorHeights(Savegame& save, std::size_t sect
                                                 std::size_t sectors) {
     const BodyRule* rule = save.layout->body;
     if (rule == nullptr || sector >= sectors) return std::nullopt;
-    auto size = save.file.Size();
-    if (!size) return std::nullopt;
-    auto marker = rule->endMarker(save.file, *size);
+    auto marker = EndMarkerOf(save.file, *save.layout);
     std::int64_t first = RecordsEnd(save);
     if (!marker || first + static_cast<std::int64_t>(sectors) * rule->sectorRecord > *marker) {
         return std::nullopt;

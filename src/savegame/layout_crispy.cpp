@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "savegame/file_reads.hpp"
+#include "savegame/remembered.hpp"
 #include "savegame/vanilla_body.hpp"
 
 namespace talviron {
@@ -14,7 +15,7 @@ constexpr std::int64_t TrailerSearch = 64 * 1024;
 
 // As Crispy finds its trailer: the last end marker followed by a line that
 // starts "crispy-doom ".
-std::optional<std::int64_t> CrispyMarker(SaveFile& file, std::int64_t size) {
+std::optional<std::int64_t> SearchCrispyMarker(SaveFile& file, std::int64_t size) {
     std::int64_t from = std::max<std::int64_t>(0, size - TrailerSearch);
     std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - from));
     std::size_t got = 0;
@@ -26,6 +27,12 @@ std::optional<std::int64_t> CrispyMarker(SaveFile& file, std::int64_t size) {
         if (after.starts_with(TrailerStart)) return from + static_cast<std::int64_t>(i);
     }
     return std::nullopt;
+}
+
+// Detection, the body search and the WAD's name all ask.
+std::optional<std::int64_t> CrispyMarker(SaveFile& file, std::int64_t size) {
+    static Remembered<std::int64_t, std::optional<std::int64_t>> found;
+    return found.Get(file, size, [&] { return SearchCrispyMarker(file, size); });
 }
 
 constexpr BodyRule CrispyBody = VanillaBody(CrispyMarker);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "savegame/dsda_parts.hpp"
 #include "savegame/file_reads.hpp"
 #include "savegame/port_record.hpp"
@@ -19,10 +21,26 @@ constexpr std::uint32_t LastSaveVersion = 99;
 constexpr std::uint8_t Mbf21 = 21;
 constexpr std::uint8_t EndMarker = 0xe6;
 
-// The WAD list holds full paths: it begins with a printable character.
+// What every DSDA-Doom release writes after the save version and the
+// checksum: the WAD list (each loaded WAD's path and a line feed, then a
+// zero byte), the complevel, a skill of the five, the episode, the map and
+// 32 presence bytes of 0 or 1. Text files and other binary files that hold
+// a small number at byte 24 do not.
 bool WadListFollows(SaveFile& file) {
-    auto first = ReadU8(file, WadListAt);
-    return first && *first >= 0x20 && *first < 0x7f;
+    auto end = FindZero(file, WadListAt, LongestWadList);
+    if (!end || *end == WadListAt) return false;
+    std::string list = ReadString(file, WadListAt, static_cast<std::size_t>(*end - WadListAt));
+    if (list.size() != static_cast<std::size_t>(*end - WadListAt) || list.back() != '\n') {
+        return false;
+    }
+    for (char c : list) {
+        auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n') || byte == 0x7f) return false;
+    }
+    constexpr std::size_t Presence = 32;
+    std::string context = ReadString(file, *end + 1, 4 + Presence);
+    if (context.size() != 4 + Presence || static_cast<unsigned char>(context[1]) > 4) return false;
+    return std::all_of(context.begin() + 4, context.end(), [](char b) { return b == 0 || b == 1; });
 }
 
 int BidDsda025(SaveFile& file) {

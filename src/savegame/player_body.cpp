@@ -1,16 +1,46 @@
 #include "savegame/player_body.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "savegame/little_endian.hpp"
+#include "savegame/remembered.hpp"
 
 namespace talviron {
 namespace {
 
 constexpr std::uint32_t PlayerRadius = 16 << 16;
 constexpr std::uint32_t PlayerType = 0;
+
+// Bytes of an anonymous mapping of their own, given back when done.
+class ScratchBytes {
+  public:
+    explicit ScratchBytes(std::size_t size) : size_(size) {
+        void* map =
+            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) {
+            size_ = 0;
+        } else {
+            bytes_ = static_cast<std::uint8_t*>(map);
+        }
+    }
+    ~ScratchBytes() {
+        if (bytes_ != nullptr) ::munmap(bytes_, size_);
+    }
+    ScratchBytes(const ScratchBytes&) = delete;
+    ScratchBytes& operator=(const ScratchBytes&) = delete;
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    std::span<std::uint8_t> first(std::size_t count) { return {bytes_, count}; }
+
+  private:
+    std::uint8_t* bytes_ = nullptr;
+    std::size_t size_;
+};
 
 // The bytes a candidate needs: its class byte (and pad) before it, its
 // fields after it.
@@ -67,20 +97,32 @@ PlayerObjects FindPlayerObjects(std::span<const std::uint8_t> bytes, std::int64_
 
 PlayerObjects FindPlayerObjects(SaveFile& file, const BodyRule& rule, std::int64_t from,
                                 std::int64_t to) {
-    // Small pieces: the buffer is zeroed, so all of it would be dirty memory
-    // for the rest of the run; a few more reads cost less than that.
-    constexpr std::size_t Piece = 16 * 1024;
+    // Every redraw and every health write asks: the file is searched once
+    // for each of its contents.
+    static Remembered<std::tuple<const BodyRule*, std::int64_t, std::int64_t>, PlayerObjects> found;
+    return found.Get(file, {&rule, from, to},
+                     [&] { return SearchPlayerObjects(file, rule, from, to); });
+}
+
+PlayerObjects SearchPlayerObjects(SaveFile& file, const BodyRule& rule, std::int64_t from,
+                                  std::int64_t to) {
+    // Pieces of 64 KiB, in a buffer of their own mapping: a heap buffer
+    // would stay dirty memory for the rest of the run.
+    constexpr std::size_t Piece = 64 * 1024;
     const std::size_t overlap = static_cast<std::size_t>(Reach(rule)) + 4;
     PlayerObjects found;
-    std::vector<std::uint8_t> buffer(Piece + overlap);
+    if (to <= from) return found;
+    ScratchBytes buffer(std::min<std::size_t>(Piece, static_cast<std::size_t>(to - from)) +
+                        overlap);
+    if (buffer.empty()) return found;
     // Each piece starts 4 bytes before its first candidate, for the class byte.
     for (std::int64_t start = from; start < to; start += static_cast<std::int64_t>(Piece)) {
         std::int64_t readFrom = std::max<std::int64_t>(0, start - 4);
         std::size_t want = static_cast<std::size_t>(
             std::min<std::int64_t>(to - readFrom, static_cast<std::int64_t>(buffer.size())));
         std::size_t got = 0;
-        if (!file.Read(readFrom, std::span(buffer).first(want), &got)) break;
-        std::span<const std::uint8_t> piece = std::span(buffer).first(got);
+        if (!file.Read(readFrom, buffer.first(want), &got)) break;
+        std::span<const std::uint8_t> piece = buffer.first(got);
         std::size_t first = static_cast<std::size_t>(start - readFrom);
         std::size_t last = std::min(first + Piece, piece.size());
         Scan(piece, readFrom, rule, first, last, found);

@@ -28,7 +28,11 @@ PlayerObjects FindPlayerObjects(std::span<const std::uint8_t> bytes, std::int64_
                                 const BodyRule& rule, std::int64_t from, std::int64_t to);
 
 // Over the file, read a piece at a time: memory does not grow with the file.
+// Remembered for the file's content generation.
 PlayerObjects FindPlayerObjects(SaveFile& file, const BodyRule& rule, std::int64_t from,
                                 std::int64_t to);
+// The same, searched afresh.
+PlayerObjects SearchPlayerObjects(SaveFile& file, const BodyRule& rule, std::int64_t from,
+                                  std::int64_t to);
 
 }  // namespace talviron

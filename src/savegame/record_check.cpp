@@ -2,6 +2,7 @@
 
 #include "savegame/fields.hpp"
 #include "savegame/player_body.hpp"
+#include "savegame/remembered.hpp"
 
 namespace talviron {
 namespace {
@@ -32,9 +33,13 @@ std::optional<std::int64_t> Value(SaveFile& file, const Layout& layout, const An
 }  // namespace
 
 std::optional<std::int64_t> EndMarkerOf(SaveFile& file, const Layout& layout) {
-    auto size = file.Size();
-    if (!size || layout.body == nullptr) return std::nullopt;
-    return layout.body->endMarker(file, *size);
+    if (layout.body == nullptr) return std::nullopt;
+    static Remembered<const BodyRule*, std::optional<std::int64_t>> found;
+    return found.Get(file, layout.body, [&]() -> std::optional<std::int64_t> {
+        auto size = file.Size();
+        if (!size) return std::nullopt;
+        return layout.body->endMarker(file, *size);
+    });
 }
 
 std::optional<std::string> RecordsUnfit(SaveFile& file, const Layout& layout,

@@ -350,17 +350,32 @@ class Checker {
 SaveCheck CheckSave(Savegame& save) {
     SaveCheck result;
     auto size = save.file.Size();
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.value_or(0)));
-    std::size_t got = 0;
-    if (!size || !save.file.Read(0, bytes, &got) || got != bytes.size()) {
+    if (!size) {
         result.problems.push_back({0, "unreadable", "the file cannot be read"});
         return result;
     }
     if (save.layout == &UnknownLayout) {
         // The version text's place, or the end of a file too short to hold it.
         result.problems.push_back(
-            {std::min<std::int64_t>(24, static_cast<std::int64_t>(bytes.size())), "unknown-format",
+            {std::min<std::int64_t>(24, *size), "unknown-format",
              save.readOnly.value_or("not a savegame of a format this program knows")});
+        return result;
+    }
+    // The walk holds the file whole: one far larger than any savegame (the
+    // largest maps' thinkers are a few megabytes) is not read, so a disc
+    // image or a sparse file costs no more memory than a save.
+    if (*size > LargestWalkedSave) {
+        result.coverage = "header";
+        result.problems.push_back(
+            {LargestWalkedSave, "too-large",
+             "the file is " + std::to_string(*size) + " bytes, far larger than any savegame (" +
+                 std::to_string(LargestWalkedSave) + " bytes at most are walked): not walked"});
+        return result;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
+    std::size_t got = 0;
+    if (!save.file.Read(0, bytes, &got) || got != bytes.size()) {
+        result.problems.push_back({0, "unreadable", "the file cannot be read"});
         return result;
     }
     return Checker(save, bytes).Run();

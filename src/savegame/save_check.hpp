@@ -27,6 +27,9 @@ struct SaveCheck {
 // The largest save the original game's buffer holds (0x2c000 bytes).
 constexpr std::int64_t VanillaSaveBuffer = 180224;
 
+// The largest file the check walks (held in memory whole, once).
+constexpr std::int64_t LargestWalkedSave = 24 * 1024 * 1024;
+
 // On a save whose layout has been detected.
 SaveCheck CheckSave(Savegame& save);
 

@@ -34,8 +34,9 @@ int PosixAccess(const char* path, int mode) {
 const FileOps Posix{PosixOpen, ::fstat, ::pread,  nullptr,    ::close,    ::fdatasync,
                     ::flock,   ::mmap,  ::munmap, ::fstatvfs, PosixAccess};
 
-// How long a command waits for another run's command to end before giving up.
-constexpr auto LockWait = std::chrono::seconds(5);
+// How long a command that writes waits for another program's lock to go
+// before giving up; a command that only reads never waits.
+constexpr auto LockWait = std::chrono::milliseconds(500);
 
 std::string Errno(int error) {
     return std::strerror(error);
@@ -144,6 +145,42 @@ Copy MappedWrite(const FileOps& ops, int fd, std::int64_t position,
     return done ? Copy::Done : Copy::Faulted;
 }
 
+std::uint64_t lastSerial = 0;
+
+// The blocks' memory: one mapping kept for the run and lent to one command
+// at a time (the options over many files make a command per file); another
+// command at the same time maps its own.
+struct BlockPool {
+    std::uint8_t* bytes = nullptr;
+    bool lent = false;
+};
+BlockPool pool;
+constexpr std::size_t PoolBytes = 256 * 1024;
+
+std::uint8_t* TakeBlocks() {
+    if (pool.bytes != nullptr && !pool.lent) {
+        pool.lent = true;
+        return pool.bytes;
+    }
+    void* map =
+        ::mmap(nullptr, PoolBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return nullptr;
+    auto* bytes = static_cast<std::uint8_t*>(map);
+    if (pool.bytes == nullptr) pool = {bytes, true};
+    return bytes;
+}
+
+// keep false: the memory goes back to the system (the full screen waits for
+// keys with no more than it needs).
+void GiveBlocks(std::uint8_t* bytes, bool keep) {
+    if (bytes == pool.bytes && keep) {
+        pool.lent = false;
+        return;
+    }
+    if (bytes == pool.bytes) pool = {};
+    ::munmap(bytes, PoolBytes);
+}
+
 }  // namespace
 
 const FileOps& PosixFileOps() {
@@ -154,17 +191,19 @@ SaveFile::SaveFile(std::string path, const FileOps& ops, OpenMode mode)
     : path_(std::move(path)),
       resolved_(Resolve(path_)),
       ops_(&ops),
-      writable_(mode != OpenMode::ReadOnly) {
+      writable_(mode != OpenMode::ReadOnly),
+      serial_(++lastSerial),
+      keepsBlocksBack_(mode == OpenMode::ReadWriteElseReadOnly) {
     // The first look, at start-up: whose identity later accesses compare
     // with, and whether the full screen can write.
     std::string reason;
     Identity identity;
     int error = 0;
-    int fd = OpenByName(reason, &identity, &error);
+    int fd = OpenByName(reason, &identity, &error, &stamp_);
     if (fd < 0 && mode == OpenMode::ReadWriteElseReadOnly &&
         (error == EACCES || error == EROFS || error == EPERM || error == ETXTBSY)) {
         writable_ = false;
-        fd = OpenByName(reason, &identity, nullptr);
+        fd = OpenByName(reason, &identity, nullptr, &stamp_);
         if (fd < 0) {
             writable_ = true;  // not readable either: it stays a failure to open
         } else {
@@ -181,11 +220,19 @@ SaveFile::SaveFile(std::string path, const FileOps& ops, OpenMode mode)
 }
 
 SaveFile::~SaveFile() {
+    DropCache();
     if (commandFd_ >= 0) ops_->close(commandFd_);
     if (unflushedFd_ >= 0) ops_->close(unflushedFd_);
 }
 
-int SaveFile::OpenByName(std::string& reason, Identity* identity, int* error) const {
+SaveFile::Stamp SaveFile::StampOf(const struct stat& st) {
+    auto ns = [](const struct timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    return {st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+int SaveFile::OpenByName(std::string& reason, Identity* identity, int* error, Stamp* stamp) const {
     // O_NOFOLLOW: a link put in the file's place leads to a file never named.
     // O_NONBLOCK: a FIFO put in its place must not hang the program.
     int flags = (writable_ ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
@@ -208,15 +255,25 @@ int SaveFile::OpenByName(std::string& reason, Identity* identity, int* error) co
         return -1;
     }
     if (identity != nullptr) *identity = {st.st_dev, st.st_ino};
+    if (stamp != nullptr) *stamp = StampOf(st);
     return fd;
 }
 
-void SaveFile::NoteIdentity(const Identity& found) {
+void SaveFile::NoteIdentity(const Identity& found, const Stamp* stamp) {
     if (identity_ && *identity_ != found) {
         ++generation_;
+        ++contentGeneration_;
         replaced_ = path_ + " was replaced by another file: re-read";
+    } else if (stamp != nullptr && !(*stamp == stamp_)) {
+        ++contentGeneration_;  // written by another program, or first seen
     }
     identity_ = found;
+    if (stamp != nullptr) stamp_ = *stamp;
+}
+
+void SaveFile::NoteOwnWrite(int fd) {
+    struct stat st {};
+    if (ops_->fstat(fd, &st) == 0) stamp_ = StampOf(st);
 }
 
 bool SaveFile::Acquire(Access& access, const char* suffix) {
@@ -226,12 +283,13 @@ bool SaveFile::Acquire(Access& access, const char* suffix) {
     }
     std::string reason;
     Identity identity;
-    int fd = OpenByName(reason, &identity, nullptr);
+    Stamp stamp;
+    int fd = OpenByName(reason, &identity, nullptr, &stamp);
     if (fd < 0) {
         Fail("cannot open (" + reason + ")" + suffix);
         return false;
     }
-    NoteIdentity(identity);
+    NoteIdentity(identity, &stamp);
     access = {fd, true, identity};
     return true;
 }
@@ -264,7 +322,81 @@ std::optional<std::int64_t> SaveFile::Size() {
 }
 
 void SaveFile::Fail(const std::string& what) {
+    ++failures_;
     if (!failure_) failure_ = path_ + ": " + what;
+}
+
+void SaveFile::DropCache() {
+    if (cache_ != nullptr) GiveBlocks(cache_, !keepsBlocksBack_);
+    cache_ = nullptr;
+    for (Block& block : blocks_) block = {};
+    nextBlock_ = 0;
+}
+
+bool SaveFile::CachedRead(int fd, std::int64_t position, std::span<std::uint8_t> out,
+                          std::size_t& done) {
+    done = 0;
+    if (position < 0 || out.size() > BlockSize * BlockCount / 2) {
+        return ReadAt(fd, position, out, done);
+    }
+    if (cache_ == nullptr) cache_ = TakeBlocks();
+    if (cache_ == nullptr) return ReadAt(fd, position, out, done);
+    const auto blockSize = static_cast<std::int64_t>(BlockSize);
+    auto find = [&](std::int64_t at) -> Block* {
+        for (Block& block : blocks_) {
+            if (block.at == at) return &block;
+        }
+        return nullptr;
+    };
+    const std::int64_t end = position + static_cast<std::int64_t>(out.size());
+    for (std::int64_t at = position - position % blockSize; at < end; at += blockSize) {
+        Block* block = find(at);
+        if (block == nullptr) {
+            // The blocks not held from here on are read with one call, into
+            // slots that follow each other; the oldest give way.
+            std::size_t count = 1;
+            while (at + static_cast<std::int64_t>(count) * blockSize < end &&
+                   find(at + static_cast<std::int64_t>(count) * blockSize) == nullptr) {
+                ++count;
+            }
+            if (nextBlock_ + count > BlockCount) nextBlock_ = 0;
+            for (std::size_t k = 0; k < count; ++k) blocks_[nextBlock_ + k] = {};
+            std::uint8_t* into = cache_ + nextBlock_ * BlockSize;
+            std::size_t got = 0;
+            if (!ReadAt(fd, at, std::span(into, count * BlockSize), got)) return false;
+            for (std::size_t k = 0; k < count; ++k) {
+                std::size_t from = k * BlockSize;
+                blocks_[nextBlock_ + k] = {at + static_cast<std::int64_t>(from),
+                                           got > from ? std::min(BlockSize, got - from) : 0};
+            }
+            block = &blocks_[nextBlock_];
+            nextBlock_ += count;
+        }
+        const std::uint8_t* bytes = cache_ + static_cast<std::size_t>(block - blocks_) * BlockSize;
+        std::int64_t from = std::max(position, at);
+        std::int64_t to = std::min(end, at + static_cast<std::int64_t>(block->length));
+        if (to > from) {
+            std::memcpy(out.data() + (from - position), bytes + (from - at),
+                        static_cast<std::size_t>(to - from));
+            done = static_cast<std::size_t>(to - position);
+        }
+        if (block->length < BlockSize) break;  // the file ends in this block
+    }
+    return true;
+}
+
+void SaveFile::CacheWritten(std::int64_t position, std::span<const std::uint8_t> bytes) {
+    if (cache_ == nullptr) return;
+    const std::int64_t end = position + static_cast<std::int64_t>(bytes.size());
+    for (std::size_t i = 0; i < BlockCount; ++i) {
+        const Block& block = blocks_[i];
+        if (block.at < 0) continue;
+        std::int64_t from = std::max(position, block.at);
+        std::int64_t to = std::min(end, block.at + static_cast<std::int64_t>(block.length));
+        if (to <= from) continue;
+        std::memcpy(cache_ + i * BlockSize + (from - block.at), bytes.data() + (from - position),
+                    static_cast<std::size_t>(to - from));
+    }
 }
 
 bool SaveFile::ReadAt(int fd, std::int64_t position, std::span<std::uint8_t> out,
@@ -290,7 +422,8 @@ bool SaveFile::Read(std::int64_t position, std::span<std::uint8_t> out, std::siz
     Access access;
     if (!Acquire(access, "")) return false;
     std::size_t done = 0;
-    bool ok = ReadAt(access.fd, position, out, done);
+    bool ok = access.owned ? ReadAt(access.fd, position, out, done)
+                           : CachedRead(access.fd, position, out, done);
     if (journal_.Holding()) journal_.Overlay(position, out);
     if (bytesInFile != nullptr) *bytesInFile = done;
     Release(access);
@@ -317,7 +450,10 @@ bool SaveFile::WriteAt(int fd, std::int64_t position, std::span<const std::uint8
         do {
             n = ops_->pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(position));
         } while (n < 0 && errno == EINTR);
-        if (n == static_cast<ssize_t>(bytes.size())) return true;
+        if (n == static_cast<ssize_t>(bytes.size())) {
+            NoteOwnWrite(fd);
+            return true;
+        }
         Fail("cannot write (" + (n < 0 ? Errno(errno) : std::string("short write")) + ")");
         return false;
     }
@@ -337,6 +473,7 @@ bool SaveFile::WriteAt(int fd, std::int64_t position, std::span<const std::uint8
              " not written");
         return false;
     }
+    stamp_ = StampOf(st);  // this write's own times are no other program's
     return true;
 }
 
@@ -396,6 +533,7 @@ bool SaveFile::PositionalWrite(int fd, std::int64_t position, std::span<const st
              std::to_string(position) + " not kept");
         return false;
     }
+    stamp_ = StampOf(st);  // this write's own times are no other program's
     return true;
 }
 
@@ -444,6 +582,8 @@ bool SaveFile::Write(std::int64_t position, std::span<const std::uint8_t> bytes)
     bool ok = !recording || ReadAt(access.fd, position, before, done);
     ok = ok && WriteAt(access.fd, position, bytes);
     if (ok && recording) journal_.Record(position, before, bytes);
+    if (!access.owned && ok) CacheWritten(position, bytes);
+    if (!access.owned && !ok) DropCache();
     if (!access.owned) {
         commandDirty_ = commandDirty_ || ok;
     } else if (ok) {
@@ -500,7 +640,7 @@ bool SaveFile::Flush() {
     return ok;
 }
 
-SaveFile::Lock SaveFile::TakeLock(int fd, int kind) {
+SaveFile::Lock SaveFile::TakeLock(int fd, int kind, bool wait) {
     auto lock = ops_->flock != nullptr ? ops_->flock : ::flock;
     const auto deadline = std::chrono::steady_clock::now() + LockWait;
     auto pause = std::chrono::microseconds(20);
@@ -510,7 +650,7 @@ SaveFile::Lock SaveFile::TakeLock(int fd, int kind) {
         // ENOLCK, EOPNOTSUPP, a test's stand-in descriptor: the lock only
         // orders TALVIRON's own runs, so the command goes on without it.
         if (errno != EWOULDBLOCK) return Lock::Unsupported;
-        if (std::chrono::steady_clock::now() >= deadline) return Lock::Busy;
+        if (!wait || std::chrono::steady_clock::now() >= deadline) return Lock::Busy;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(2000));
     }
@@ -538,17 +678,22 @@ bool SaveFile::BeginCommand(bool willWrite) {
     for (int round = 0; round < 3; ++round) {
         std::string reason;
         Identity identity;
-        int fd = OpenByName(reason, &identity, nullptr);
+        Stamp stamp;
+        int fd = OpenByName(reason, &identity, nullptr, &stamp);
         if (fd < 0) {
             Fail("cannot open (" + reason + ")");
             commandRefused_ = true;
             return false;
         }
-        NoteIdentity(identity);
-        Lock lock = TakeLock(fd, willWrite && writable_ ? LOCK_EX : LOCK_SH);
-        if (lock == Lock::Busy) {
+        NoteIdentity(identity, &stamp);
+        const bool writing = willWrite && writable_;
+        // A read goes on unlocked when another program holds the lock: it
+        // takes the lock only so that another TALVIRON's edit of a record
+        // and its body does not come between its reads.
+        Lock lock = TakeLock(fd, writing ? LOCK_EX : LOCK_SH, writing);
+        if (lock == Lock::Busy && writing) {
             ops_->close(fd);
-            Fail("in use by another TALVIRON command: nothing done, try again");
+            Fail("locked by another program: nothing written, try again");
             commandRefused_ = true;
             return false;
         }
@@ -584,6 +729,7 @@ void SaveFile::EndCommand() {
     commandDirty_ = false;
     commandRefused_ = false;
     locked_ = false;
+    DropCache();
 }
 
 std::optional<std::string> SaveFile::TakeFailure() {

@@ -69,6 +69,11 @@ enum class OpenMode {
 // so a read-modify-write of one command never interleaves with another's.
 // Every Read, Write, Size and Flush until EndCommand uses that descriptor.
 // Outside a command each access opens and closes its own descriptor, unlocked.
+//
+// Reads in a command: the file is read in 4 KiB blocks, at most 256 KiB of
+// them kept until the command ends, so each byte a command looks at is read
+// from the file once (another program's changes show at the next command).
+// Reads larger than that go to the file as they are.
 class SaveFile {
   public:
     explicit SaveFile(std::string path, const FileOps& ops = PosixFileOps(),
@@ -122,6 +127,20 @@ class SaveFile {
     // detected at: when it differs, re-read and re-detect before writing.
     std::uint64_t Generation() const { return generation_; }
 
+    // Goes up by one each time the file's contents may have changed other
+    // than by this object's own writes: another file at the name, or another
+    // size or modification time than after the last access. What is found
+    // by searching the file (the end marker, the bodies) is remembered for
+    // one value of it (see savegame/remembered.hpp).
+    std::uint64_t ContentGeneration() const { return contentGeneration_; }
+
+    // Tells one SaveFile object from every other of the run.
+    std::uint64_t Serial() const { return serial_; }
+
+    // How many failures have been recorded, taken or not: a search whose
+    // reads failed is not remembered.
+    std::uint64_t Failures() const { return failures_; }
+
     // "<name> was replaced by another file: re-read", once per replacement.
     std::optional<std::string> TakeReplaced();
 
@@ -132,9 +151,11 @@ class SaveFile {
 
     // Starts a command: one descriptor, the identity checked, the lock taken
     // (exclusive when willWrite, shared otherwise; a file system without
-    // locks leaves it untaken). Returns false, with the failure recorded,
-    // when the file cannot be opened or another run keeps it locked for
-    // seconds; writes of that command are then refused. Calls nest: only the
+    // locks leaves it untaken). A command that reads never waits: when
+    // another program holds the lock it goes on without it. Returns false,
+    // with the failure recorded, when the file cannot be opened or, for a
+    // command that writes, another program keeps it locked for half a
+    // second; writes of that command are then refused. Calls nest: only the
     // outermost pair opens and closes. A Write inside a command begun with
     // willWrite false is refused.
     bool BeginCommand(bool willWrite);
@@ -174,11 +195,33 @@ class SaveFile {
 
     enum class Lock { Taken, Unsupported, Busy };
 
-    int OpenByName(std::string& reason, Identity* identity, int* error) const;
+    // What tells another program's write: the size and the times.
+    struct Stamp {
+        std::int64_t size = -1;
+        std::int64_t modified = 0;  // nanoseconds
+        std::int64_t changed = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp StampOf(const struct stat& st);
+
+    // A block of the file read in the command.
+    struct Block {
+        std::int64_t at = -1;    // -1: free
+        std::size_t length = 0;  // short of BlockSize: the file ends there
+    };
+    static constexpr std::size_t BlockSize = 4096;
+    static constexpr std::size_t BlockCount = 64;
+
+    int OpenByName(std::string& reason, Identity* identity, int* error,
+                   Stamp* stamp = nullptr) const;
+    void NoteOwnWrite(int fd);
+    bool CachedRead(int fd, std::int64_t position, std::span<std::uint8_t> out, std::size_t& done);
+    void CacheWritten(std::int64_t position, std::span<const std::uint8_t> bytes);
+    void DropCache();
     bool Acquire(Access& access, const char* suffix);
     void Release(Access& access);
-    void NoteIdentity(const Identity& found);
-    Lock TakeLock(int fd, int kind);
+    void NoteIdentity(const Identity& found, const Stamp* stamp = nullptr);
+    Lock TakeLock(int fd, int kind, bool wait);
     bool SameFileAtName(const Identity& held);
     bool ReadAt(int fd, std::int64_t position, std::span<std::uint8_t> out, std::size_t& done);
     bool HoldWrite(int fd, std::int64_t position, std::span<const std::uint8_t> bytes);
@@ -197,6 +240,18 @@ class SaveFile {
     std::optional<std::string> notWritable_{};
     std::optional<Identity> identity_;  // of the file last found at the name
     std::uint64_t generation_ = 0;
+    std::uint64_t contentGeneration_ = 0;
+    std::uint64_t serial_ = 0;
+    std::uint64_t failures_ = 0;
+    Stamp stamp_;  // as this object last saw or left the file
+    // The command's blocks: BlockCount of them, taken at the first read and
+    // given back when the command ends.
+    std::uint8_t* cache_ = nullptr;
+    // The full screen's: its blocks' memory goes back to the system at the
+    // end of each command, not to the run's pool.
+    bool keepsBlocksBack_ = false;
+    Block blocks_[BlockCount];
+    std::size_t nextBlock_ = 0;
     std::optional<std::string> replaced_;
     std::optional<std::string> failure_;
     WriteJournal journal_;

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,9 +36,10 @@ std::atomic<std::uint64_t> arrivedSignals{0};
 std::atomic<bool> breakFromTerminal{false};  // the last SIGINT came from the tty driver
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
+void NoteSignal(int signal, bool fromKernel);
+
 void OnSignal(int signal, siginfo_t* info, void*) {
-    if (signal == SIGINT) breakFromTerminal = info != nullptr && info->si_code == SI_KERNEL;
-    arrivedSignals.fetch_or(std::uint64_t{1} << (signal - 1));
+    NoteSignal(signal, info != nullptr && info->si_code == SI_KERNEL);
 }
 
 // Every signal whose default ends the program, and those the full screen
@@ -49,6 +52,27 @@ constexpr int ProgramSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,
 sigset_t handledSignals;  // blocked outside the waits
 sigset_t waitMask;        // the mask during the waits: the handled ones let in
 bool signalsInstalled = false;
+// The handled signals as a descriptor the waits poll: one call in place of
+// a handler for each of the 49 (they stay blocked, and are read from it).
+// Under a low limit of open files (ulimit -n), the handlers.
+int signalFd = -1;
+
+void NoteSignal(int signal, bool fromKernel) {
+    if (signal == SIGINT) breakFromTerminal = fromKernel;
+    arrivedSignals.fetch_or(std::uint64_t{1} << (signal - 1));
+}
+
+// What the descriptor holds, noted as the handler would.
+void ReadSignalFd() {
+    struct signalfd_siginfo info[8];
+    for (;;) {
+        ssize_t n = read(signalFd, info, sizeof info);
+        if (n <= 0) return;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n) / sizeof info[0]; ++i) {
+            NoteSignal(static_cast<int>(info[i].ssi_signo), info[i].ssi_code == SI_KERNEL);
+        }
+    }
+}
 
 void InstallHandler(int signal, void (*handler)(int, siginfo_t*, void*)) {
     struct sigaction action {};
@@ -74,6 +98,13 @@ void InstallSignals() {
     sigset_t before;
     sigprocmask(SIG_BLOCK, &handledSignals, &before);
     waitMask = before;
+    // Under a low limit of open files the savegame needs every descriptor.
+    struct rlimit files {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 &&
+        (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= 64)) {
+        signalFd = signalfd(-1, &handledSignals, SFD_NONBLOCK | SFD_CLOEXEC);
+        if (signalFd >= 0) return;
+    }
     for (int signal = 1; signal < NSIG; ++signal) {
         if (sigismember(&handledSignals, signal) == 1) {
             sigdelset(&waitMask, signal);
@@ -87,7 +118,18 @@ void WaitWithSignals(struct pollfd* fds, nfds_t count, int timeoutMs) {
     struct timespec timeout {
         timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000
     };
-    ppoll(fds, count, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
+    if (signalFd < 0) {
+        ppoll(fds, count, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
+        return;
+    }
+    // The signals stay blocked: their descriptor wakes the wait.
+    struct pollfd all[2] = {};
+    nfds_t n = std::min<nfds_t>(count, 1);
+    if (n == 1) all[0] = fds[0];
+    all[n] = {signalFd, POLLIN, 0};
+    ppoll(all, n + 1, timeoutMs < 0 ? nullptr : &timeout, nullptr);
+    if (n == 1) fds[0].revents = all[0].revents;
+    if (all[n].revents != 0) ReadSignalFd();
 }
 
 // The terminal description, read with libtinfo alone: the screen is drawn
@@ -400,7 +442,9 @@ void TerminalConsole::Delay(int milliseconds) {
 void TerminalConsole::TakeSignals() {
     // Signals that came while keys kept arriving (no wait to let them in).
     sigset_t pending;
-    if (signalsInstalled && sigpending(&pending) == 0) {
+    if (signalFd >= 0) {
+        ReadSignalFd();
+    } else if (signalsInstalled && sigpending(&pending) == 0) {
         sigandset(&pending, &pending, &handledSignals);
         if (!sigisemptyset(&pending)) WaitWithSignals(nullptr, 0, 0);
     }
@@ -463,7 +507,7 @@ void TerminalConsole::Suspend() {
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     raise(SIGTSTP);  // stops here until continued
     sigprocmask(SIG_BLOCK, &stop, nullptr);
-    InstallHandler(SIGTSTP, OnSignal);
+    if (signalFd < 0) InstallHandler(SIGTSTP, OnSignal);
     if (wasActive) {
         EnterFullScreen();
         if (hadShape) SetCursorShape();

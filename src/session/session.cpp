@@ -45,6 +45,7 @@ void Detect(Session& session, int keep) {
 
 void StartSession(Session& session) {
     Detect(session, -1);
+    session.started = true;
 }
 
 bool RefreshSession(Session& session) {
@@ -61,7 +62,12 @@ bool RefreshSession(Session& session) {
 
 SessionCommand::SessionCommand(Session& session, bool willWrite)
     : command_(session.save.file, willWrite) {
-    if (command_.Ok()) RefreshSession(session);
+    if (!command_.Ok()) return;
+    if (session.started) {
+        RefreshSession(session);
+    } else {
+        StartSession(session);
+    }
 }
 
 void SelectPlayer(Session& session, int player) {

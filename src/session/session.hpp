@@ -33,6 +33,7 @@ struct Session {
         std::string key{};
         std::optional<MapData> map{};
     } mapCache{};
+    bool started = false;  // StartSession has detected the layout
 };
 
 // Detects the layout and selects the first player the save shows.
@@ -45,7 +46,9 @@ void StartSession(Session& session);
 bool RefreshSession(Session& session);
 
 // One command's scope: every read and write of it through one descriptor
-// under the file's lock, the positions checked afresh first.
+// under the file's lock, the positions checked afresh first (the session
+// started first, when it has not been yet: so the first redraw detects the
+// layout with the same reads it draws from).
 class SessionCommand {
   public:
     SessionCommand(Session& session, bool willWrite);
