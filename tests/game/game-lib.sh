@@ -501,6 +501,9 @@ game_resave() {
         if [ "$GAME_E_LOADGAME" = 0 ]; then
             { _game_key F3 && _game_key Return && sleep "$GAME_LOAD_SETTLE"; } || rc=2
         fi
+        # The function GAME_AFTER_LOAD names, if set, plays the loaded game
+        # before the save menu pauses it (a pending weapon raised, a shot).
+        [ $rc -ne 0 ] || [ -z "${GAME_AFTER_LOAD:-}" ] || "$GAME_AFTER_LOAD" || rc=2
         [ $rc -ne 0 ] || { game_save_slot 1 "$desc" && game_wait_file "$save/$n1"; } || rc=$?
     else
         rc=2

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -269,6 +270,38 @@ TEST(Formats, TheWadTheSaveNames) {
         SCOPED_TRACE(c.fixture);
         ScriptRun run = Script({"--print", std::string(TALVIRON_FIXTURES) + "/" + c.fixture});
         EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+    }
+}
+
+}  // namespace
+}  // namespace talviron
+
+namespace talviron {
+namespace {
+
+// A format whose thinkers are walked brings all the check needs: its
+// world, its ends, its body rule. A new layout that forgets one fails here.
+TEST(Layouts, EveryWalkedFormatBringsItsCheckRules) {
+    for (const Layout* layout : AllLayouts()) {
+        SCOPED_TRACE(layout->name);
+        EXPECT_EQ(layout->thinkers != nullptr, layout->check != nullptr);
+        if (layout->check == nullptr) continue;
+        EXPECT_NE(layout->body, nullptr);
+        EXPECT_NE(layout->check->ends, nullptr);
+        EXPECT_NE(std::string(layout->check->coverage), "");
+        EXPECT_GT(int{layout->body->sectorRecord}, 0);
+        EXPECT_GE(layout->body->afterWorld, 0);
+    }
+}
+
+TEST(Findings, EveryKindHasItsOwnNameAndASeverity) {
+    std::set<std::string> names;
+    for (int k = 0; k <= static_cast<int>(FindingKind::TooLarge); ++k) {
+        auto kind = static_cast<FindingKind>(k);
+        std::string name = KindName(kind);
+        EXPECT_FALSE(name.empty()) << k;
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_NE(std::string(SeverityName(SeverityOf(kind))), "");
     }
 }
 
