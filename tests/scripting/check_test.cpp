@@ -103,6 +103,9 @@ const Sound SoundSaves[] = {
     {"dsda027-map01-cheats.dsg", "DSDA-Doom 0.27"},
     {"dsda027-map07-rising.dsg", "DSDA-Doom 0.27"},
     {"dsda027-map01-solonet.dsg", "DSDA-Doom 0.27"},
+    {"dsda029-coop.dsg", "DSDA-Doom 0.29"},
+    {"dsda028-coop.dsg", "DSDA-Doom 0.28"},
+    {"dsda027-coop.dsg", "DSDA-Doom 0.27"},
 };
 
 bool InCi() {

@@ -166,6 +166,34 @@ TEST(Formats, TheGamesDeadCoopPlayerIsShownAndGivenHealthWhole) {
     }
 }
 
+// DSDA-Doom's two-player games (a netgame demo's playback, saved): player
+// 2's record follows player 1's, 784 or 792 bytes on, and an edit of
+// player 2 reaches their record and body alone.
+TEST(Formats, PlayerTwoOfDsdaDoomsTwoPlayerGamesIsEditedAtTheirRecordAndBody) {
+    const struct {
+        const char* fixture;
+        std::int64_t health;  // player 2's record health
+        std::int64_t body;    // player 2's body health
+    } cases[] = {{"dsda029-coop.dsg", 1086 + 44, 85149},
+                 {"dsda028-coop.dsg", 1086 + 44, 85149},
+                 {"dsda027-coop.dsg", 1190 + 40, 85245}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        support::TempDir dir;
+        const Image before = Fixture(c.fixture);
+        std::string path = Copy(dir, before);
+        ScriptRun two = Script({"--print", "--player", "2", path});
+        EXPECT_NE(two.out.find("\nPlayer: 2 of 2\nHealth: 100\n"), std::string::npos) << two.out;
+        ScriptRun set = Script({"--set", "health=150", "--player", "2", path});
+        EXPECT_EQ(set.status, 0) << set.err;
+        Image want = before;
+        support::PutLE(want, c.health, 4, 150);
+        support::PutLE(want, c.body, 4, 150);
+        EXPECT_TRUE(support::ReadFile(path) == want)
+            << "bytes other than player 2's health changed";
+    }
+}
+
 // Saves the program cannot prove its edits in are shown, and no option
 // writes to them.
 TEST(Formats, UnprovenFormatsAreShownReadOnly) {
