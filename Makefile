@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 # leaves them warnings.
 WERROR ?= OFF
 
-.PHONY: all build demo test test-sanitize fuzz install package bench screenshot clean
+.PHONY: all build demo test test-sanitize fuzz install package bench screenshot clean check-sweep
 
 all: build
 
@@ -37,6 +37,12 @@ test:
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DTALVIRON_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+# Every Freedoom map saved fresh by every engine (Debian's and the current
+# releases), each save checked with the map's WAD and without it; prints a
+# table of the figures (about 15 minutes).
+check-sweep: build
+	tests/game/check-maps-test.sh $(BUILD)/talviron all
 
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS,
 # from the corpus in tests/fuzz/corpus; inputs that break a property are

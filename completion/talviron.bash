@@ -4,7 +4,7 @@
 # The field lists follow the status screen's rows; a unit test compares them
 # with the program's own (tests/unit/completion_lists_test.cpp).
 
-_talviron_options="--help -h --version --print --json --set --max --player --dry-run --diff --check --list --wad
+_talviron_options="--help -h --version --print --json --set --max --player --dry-run --diff --check --strict --list --wad
     --copy-player --position --cheats --from-player --"
 _talviron_yes_no_fields="pistol shotgun machine-gun rocket-launcher plasma-gun bfg-9000 chainsaw
     super-shotgun blue-card-key yellow-card-key red-card-key blue-skull-key yellow-skull-key

@@ -1,5 +1,6 @@
 #include "control/check_command.hpp"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -15,40 +16,77 @@ struct FileCheck {
     SaveCheck check;
 };
 
-FileCheck CheckFile(const std::string& name, const FileOps& ops) {
+FileCheck CheckFile(const std::string& name, const Request& request, const FileOps& ops) {
     SaveFile file(name, ops, OpenMode::ReadOnly);
     if (auto reason = file.CheckOpenable()) {
-        return {"", {.coverage = "", .problems = {{0, "unreadable", "cannot open: " + *reason}}}};
+        FileCheck failed;
+        failed.check.problems.push_back(
+            {.offset = 0, .kind = FindingKind::Unreadable, .message = "cannot open: " + *reason});
+        return failed;
     }
     SaveFile::Command command(file, false);
     Savegame save{.file = file};
     DetectLayout(save);
-    FileCheck result{save.layout->name, CheckSave(save)};
+    FileCheck result{save.layout->name,
+                     CheckSave(save, {.findWads = true, .fileName = name, .wads = request.wads})};
     if (auto failure = file.TakeFailure()) {
-        result.check.problems.insert(result.check.problems.begin(), {0, "unreadable", *failure});
+        result.check.problems.insert(
+            result.check.problems.begin(),
+            {.offset = 0, .kind = FindingKind::Unreadable, .message = *failure});
     }
     return result;
 }
 
-void PrintText(const std::string& name, const FileCheck& c, std::ostream& out) {
-    if (c.check.problems.empty()) {
-        out << EscapedName(name) << ": ok (" << c.format << ")\n";
-        return;
-    }
+int Count(const FileCheck& c, Severity severity) {
+    return static_cast<int>(
+        std::count_if(c.check.problems.begin(), c.check.problems.end(),
+                      [severity](const CheckProblem& p) { return p.severity == severity; }));
+}
+
+// Sound: no error, and with --strict no warning either.
+bool Sound(const FileCheck& c, bool strict) {
+    return Count(c, Severity::Error) == 0 && (!strict || Count(c, Severity::Warning) == 0);
+}
+
+std::string Plural(int n, const char* word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+void PrintText(const std::string& name, const FileCheck& c, bool strict, std::ostream& out) {
     for (const CheckProblem& p : c.check.problems) {
-        out << EscapedName(name) << ':' << p.offset << ": " << EscapedName(p.message) << '\n';
+        out << EscapedName(name) << ':';
+        if (p.offset) out << *p.offset << ':';
+        out << " " << SeverityName(p.severity) << ": " << EscapedName(p.message) << "\n";
     }
+    out << EscapedName(name) << ": ";
+    int errors = Count(c, Severity::Error), warnings = Count(c, Severity::Warning);
+    if (Sound(c, strict)) {
+        out << "ok";
+    } else {
+        out << Plural(errors, "error") << ", " << Plural(warnings, "warning");
+    }
+    out << " (" << (c.format.empty() ? "not read" : AsGlyphs(c.format)) << ")\n";
 }
 
 // One compact object a line.
-void PrintJson(const std::string& name, const FileCheck& c, std::ostream& out) {
+void PrintJson(const std::string& name, const FileCheck& c, bool strict, std::ostream& out) {
     out << "{\"file\":" << JsonFileName(name) << ",\"format\":" << JsonSavegameText(c.format)
         << ",\"checked\":" << JsonSavegameText(c.check.coverage)
-        << ",\"ok\":" << (c.check.problems.empty() ? "true" : "false") << ",\"problems\":[";
+        << ",\"map\":" << (c.check.map.empty() ? "null" : JsonSavegameText(c.check.map))
+        << ",\"wads\":[";
     const char* separator = "";
+    for (const std::string& wad : c.check.wads) {
+        out << separator << JsonFileName(wad);
+        separator = ",";
+    }
+    out << "],\"ok\":" << (Sound(c, strict) ? "true" : "false")
+        << ",\"errors\":" << Count(c, Severity::Error)
+        << ",\"warnings\":" << Count(c, Severity::Warning) << ",\"problems\":[";
+    separator = "";
     for (const CheckProblem& p : c.check.problems) {
-        out << separator << "{\"offset\":" << p.offset << ",\"kind\":\"" << p.kind
-            << "\",\"message\":" << JsonSavegameText(p.message) << '}';
+        out << separator << "{\"offset\":" << (p.offset ? std::to_string(*p.offset) : "null")
+            << ",\"severity\":\"" << SeverityName(p.severity) << "\",\"kind\":\""
+            << KindName(p.kind) << "\",\"message\":" << JsonFileName(p.message) << '}';
         separator = ",";
     }
     out << "]}\n";
@@ -60,12 +98,12 @@ int RunCheck(const Request& request, std::ostream& out, std::ostream&, const Fil
     bool sound = true;
     for (const std::string& name : request.fileNames) {
         if (!out) return 1;  // output that cannot be written: no more files read
-        FileCheck c = CheckFile(name, fileOps);
-        sound = sound && c.check.problems.empty();
+        FileCheck c = CheckFile(name, request, fileOps);
+        sound = sound && Sound(c, request.strict);
         if (request.checkJson) {
-            PrintJson(name, c, out);
+            PrintJson(name, c, request.strict, out);
         } else {
-            PrintText(name, c, out);
+            PrintText(name, c, request.strict, out);
         }
     }
     return sound ? 0 : 1;

@@ -40,6 +40,7 @@ struct Request {
     std::vector<EditStep> steps{};
     std::optional<std::string> player{};  // --player as given: checked against the save
     bool dryRun = false;                  // --dry-run: the edits shown, none written
+    bool strict = false;                  // --check --strict: warnings fail too
     std::string otherFileName{};          // --diff's second save
     std::vector<std::string> wads{};      // --wad, in order: the IWAD, then PWADs
     // --copy-player FROM: the save the player comes from (fileName is TO).

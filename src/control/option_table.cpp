@@ -79,9 +79,13 @@ const std::array Rows = {
               .apply = [](Request& request, const std::string&) { request.checkJson = true; }},
     OptionRow{.name = "--check", .mode = M::Check, .goesWith = ModesOf({M::Check}),
               .minFiles = 1, .maxFiles = Many, .files = "FILE...",
-              .help = "walk each save as the game loads it: \"ok\", or each\n"
-                      "problem as FILE:OFFSET: text; exit 0 every file\n"
-                      "sound, 1 a problem, 2 usage"},
+              .help = "walk each save as the game loads it, with the map's\n"
+                      "WAD when found: each finding as FILE:OFFSET: error,\n"
+                      "warning or note, then \"ok\" or the counts; exit 0\n"
+                      "no error, 1 an error, 2 usage"},
+    OptionRow{.name = "--strict", .goesWith = ModesOf({M::Check}),
+              .help = "with --check: warnings fail too (exit 1)",
+              .apply = [](Request& request, const std::string&) { request.strict = true; }},
     OptionRow{.name = "--list", .mode = M::List, .goesWith = ModesOf({M::List}),
               .minFiles = 0, .maxFiles = Many, .files = "[DIR...]",
               .help = "each save in DIRs, and each save FILE named (default:\n"
@@ -115,11 +119,11 @@ const std::array Rows = {
                       "write nothing",
               .apply = [](Request& request, const std::string&) { request.dryRun = true; }},
     OptionRow{.name = "--wad", .argument = "FILE",
-              .goesWith = ModesOf({M::Print, M::Json, M::Edit, M::FullScreen}),
+              .goesWith = ModesOf({M::Print, M::Json, M::Edit, M::FullScreen, M::Check}),
               .help = "the WADs the map is read from (IWAD first, then\n"
-                      "PWADs; repeatable; with the full screen too); a bare\n"
-                      "name is looked for here, then where the save's own\n"
-                      "are; default: those the save names",
+                      "PWADs; repeatable; with the full screen and --check\n"
+                      "too); a bare name is looked for here, then where the\n"
+                      "save's own are; default: those the save names",
               .apply = AddWad},
     OptionRow{.name = "--diff", .mode = M::Diff, .goesWith = ModesOf({M::Diff}),
               .minFiles = 2, .maxFiles = 2, .files = "A B",

@@ -1,6 +1,7 @@
 #include "savegame/dsda_parts.hpp"
 
 #include <array>
+#include <string>
 
 #include "savegame/file_reads.hpp"
 #include "savegame/player_body.hpp"
@@ -12,7 +13,7 @@ using F = FieldId;
 
 constexpr std::size_t LongestWadList = 64 * 1024;
 constexpr std::uint8_t Mbf21 = 21;
-constexpr std::uint8_t EndMarker = 0xe6;
+constexpr std::uint8_t EndMarker = DsdaEndMarker;
 // Complevel, skill, episode, map, 32 presence bytes, the music number.
 constexpr std::int64_t GameBytes = 37;
 // The MUSINFO item before the options; after them the exit data (map,
@@ -145,6 +146,12 @@ const BodyRule DsdaLaterBody{.mobjClass = 0,
                              .ceilingz = 124,
                              .sectorRecord = 78,
                              .fixedHeights = true,
+                             // Measured on MAP01 and MAP07 of each release;
+                             // the fields P_UnArchiveWorld copies add up
+                             // to the same.
+                             .lineRecord = 41,
+                             .sideRecord = 14,
+                             .afterWorld = 12,
                              .endMarker = LastByteMarker};
 
 std::optional<std::uint32_t> DsdaSaveVersion(SaveFile& file) {
@@ -194,5 +201,34 @@ Dsda5Verdict TellDsda5Apart(SaveFile& file) {
             "no player in the game stands alive with the body's health in the record of 0.28 "
             "(viewheight 41.0 at +32) or of 0.27 (at +28): which release wrote it cannot be told"};
 }
+
+// After the list the loader reads the sound targets, the thinkers' friend
+// and enemy lists, the blockmap's links, the random number and automap
+// state and its own counters, then wants the end marker ("Bad savegame"
+// otherwise), and reads nothing after it. Those are not walked here: the
+// marker is the last 0xe6 after the list, which is the file's last byte in
+// every save DSDA-Doom writes.
+void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    auto size = static_cast<std::int64_t>(file.size());
+    std::int64_t marker = size - 1;
+    while (marker > listEnd && file[static_cast<std::size_t>(marker)] != DsdaEndMarker) --marker;
+    if (marker <= listEnd) {
+        out.Add(size - 1, FindingKind::EndMarker,
+                "no end marker: no byte after the thinkers' end at " + std::to_string(listEnd) +
+                    " is 0xe6 (the game stops: \"Bad savegame\")");
+        return;
+    }
+    if (marker < size - 1) {
+        out.Add(marker + 1, FindingKind::LeftOver,
+                std::to_string(size - 1 - marker) + " bytes after the end marker at " +
+                    std::to_string(marker) +
+                    " that no known trailer explains (the game does not read them)");
+    }
+}
+
+const CheckRules DsdaLaterCheck{
+    .coverage = "header, records, world, thinkers, specials, end marker, bodies",
+    .worldPadded = false,
+    .ends = DsdaMarkerEnds};
 
 }  // namespace talviron

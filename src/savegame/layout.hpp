@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "savegame/check_finding.hpp"
 #include "savegame/save_file.hpp"
 
 namespace talviron {
@@ -174,6 +175,20 @@ struct ThinkerFormat {
     std::uint8_t unmeasuredBelow;
 };
 
+// What the format's loader reads after the thinkers' lists, up to its end
+// marker, and what it makes of the bytes after it: judged from listEnd (the
+// last list's end class byte) into out. The bytes are the file's.
+using EndsRule = void (*)(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out);
+
+// How --check follows a format past its records. Every layout whose
+// thinkers are walked has one (a test holds every layout to it).
+// The world's records are the body rule's (sectorRecord, lineRecord,
+// sideRecord, afterWorld).
+struct CheckRules {
+    const char* coverage;  // the parts followed, for --json's "checked"
+    bool worldPadded;      // zero bytes pad the world's start to a multiple of four
+    EndsRule ends;
+};
 // The game a save is of: DOOM names its maps E1M1 ..., DOOM II MAP01 ...
 enum class Game : std::uint8_t { Unknown, Doom, Doom2 };
 
@@ -201,8 +216,13 @@ struct Layout {
     std::span<const Field> playerFields;
     // Where the header's list of the WADs loaded begins; 0: none.
     int wadListAt = 0;
-    // Null: the thinkers are not walked by the table (DOOM 1.9 has its own walk).
+    // Or the WAD the map comes from, as the file names it elsewhere; null
+    // when the format names none that way.
+    std::optional<std::string> (*mapWad)(SaveFile& file) = nullptr;
+    // Null: the thinkers are not walked (the check follows the records only).
     const ThinkerFormat* thinkers = nullptr;
+    // With thinkers: the world before them and the ends after them.
+    const CheckRules* check = nullptr;
     // A version of a family later than any this program knows: the family's
     // name. Only the header is certain; the player's values are shown as
     // unknown and nothing is written.
@@ -230,8 +250,6 @@ extern const Layout ClassicLayout;
 extern const Layout Doom19Layout;
 // DOOM 1.9 with Crispy Doom's text trailer after the end marker.
 extern const Layout CrispyLayout;
-// The WAD the map of a Crispy Doom save comes from, as its trailer names it.
-std::optional<std::string> CrispyWadName(SaveFile& file);
 extern const Layout WoofLayout;
 extern const Layout Dsda025Layout;
 // DSDA-Doom save version 6 (0.29.x) and version 5 as 0.28.x and 0.27.x

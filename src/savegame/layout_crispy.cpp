@@ -53,6 +53,47 @@ std::optional<Anchors> CrispyAnchors(SaveFile&) {
     return Anchors{.afterWads = 0, .recordsStart = 52};
 }
 
+// After DOOM 1.9's marker, lines of text Crispy reads back as keys and
+// values; lines it does not know it skips, so other bytes load too. Crispy
+// keeps no save buffer limit.
+void CrispyEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    auto marker = VanillaMarker(file, listEnd, out);
+    if (!marker) return;
+    auto size = static_cast<std::int64_t>(file.size());
+    std::int64_t after = *marker + 1;
+    if (after == size) {
+        out.Add(after, FindingKind::LeftOver, "no Crispy Doom trailer after the end marker");
+        return;
+    }
+    std::string_view rest(reinterpret_cast<const char*>(file.data()) + after,
+                          static_cast<std::size_t>(size - after));
+    if (rest.starts_with(TrailerStart)) {
+        auto bad = std::find_if(rest.begin(), rest.end(), [](char c) {
+            return c != '\n' &&
+                   (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f);
+        });
+        if (bad == rest.end() && rest.back() == '\n') return;
+        // Text to the end without an ended last line: from that line on.
+        std::int64_t at = bad != rest.end()
+                              ? after + (bad - rest.begin())
+                              : after + static_cast<std::int64_t>(rest.rfind('\n') + 1);
+        out.Add(at, FindingKind::LeftOver,
+                std::to_string(size - at) + " bytes at " + std::to_string(at) +
+                    " that are not text of Crispy Doom's trailer (Crispy skips them)");
+        return;
+    }
+    out.Add(after, FindingKind::LeftOver,
+            std::to_string(size - after) + " bytes after the end marker at " +
+                std::to_string(*marker) + " that no known trailer explains");
+}
+
+std::optional<std::string> CrispyWadName(SaveFile& file);
+
+constexpr CheckRules CrispyCheck{
+    .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
+    .worldPadded = false,
+    .ends = CrispyEnds};
+
 }  // namespace
 
 const Layout CrispyLayout{
@@ -67,7 +108,12 @@ const Layout CrispyLayout{
     .unfit = nullptr,
     .headerFields = VanillaHeaderFields(),
     .playerFields = Doom19PlayerFields(),
+    .mapWad = CrispyWadName,
+    .thinkers = &VanillaThinkers,
+    .check = &CrispyCheck,
 };
+
+namespace {
 
 // The WAD the map comes from, as the trailer names it ("wadfilename").
 std::optional<std::string> CrispyWadName(SaveFile& file) {
@@ -83,5 +129,7 @@ std::optional<std::string> CrispyWadName(SaveFile& file) {
     std::size_t start = at + Key.size();
     return trailer.substr(start, trailer.find('\n', start) - start);
 }
+
+}  // namespace
 
 }  // namespace talviron

@@ -1,3 +1,4 @@
+#include <string>
 #include <string_view>
 
 #include "savegame/file_reads.hpp"
@@ -71,7 +72,85 @@ constexpr Field Doom19Record[] = {
 };
 // clang-format on
 
+constexpr std::uint8_t VanillaClassEnd = 0;
+constexpr std::uint8_t VanillaEndOfSpecials = 7;
+// The original game's save buffer (0x2c000 bytes), which Chocolate Doom keeps.
+constexpr std::int64_t VanillaSaveBuffer = 180224;
+
+// clang-format off
+constexpr ThinkerClass VanillaSpecials[] = {
+    {.id = 0, .name = "ceiling", .padded = true, .size = 48},
+    {.id = 1, .name = "door",    .padded = true, .size = 40},
+    {.id = 2, .name = "floor",   .padded = true, .size = 42},
+    {.id = 3, .name = "plat",    .padded = true, .size = 56},
+    {.id = 4, .name = "flash",   .padded = true, .size = 36},
+    {.id = 5, .name = "strobe",  .padded = true, .size = 36},
+    {.id = 6, .name = "glow",    .padded = true, .size = 28},
+};
+// clang-format on
+
+// After the marker the game reads nothing: bytes there are ignored. The
+// original game and Chocolate Doom count the bytes up to the marker
+// against their save buffer.
+void Doom19Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    auto marker = VanillaMarker(file, listEnd, out);
+    if (!marker) return;
+    std::int64_t gameBytes = *marker + 1;
+    if (gameBytes > VanillaSaveBuffer) {
+        out.Add(VanillaSaveBuffer, FindingKind::BufferLimit,
+                "the game is " + std::to_string(gameBytes) +
+                    " bytes, more than the original game's save buffer of 180224 (0x2c000): "
+                    "DOOM and Chocolate Doom (with its default vanilla_savegame_limit 1) stop "
+                    "with \"Savegame buffer overrun\" when saving a game this large, so it "
+                    "can no longer be saved there");
+    }
+    auto size = static_cast<std::int64_t>(file.size());
+    if (gameBytes < size) {
+        out.Add(gameBytes, FindingKind::LeftOver,
+                std::to_string(size - gameBytes) + " bytes after the end marker at " +
+                    std::to_string(*marker) +
+                    " that no known trailer explains (the game does not read them)");
+    }
+}
+
+constexpr CheckRules Doom19Check{
+    .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
+    .worldPadded = false,
+    .ends = Doom19Ends};
+
 }  // namespace
+
+// The map objects, class 1, end with class 0; then the specials, with no
+// sound targets between.
+const ThinkerFormat VanillaThinkers{.mobjSize = 154,
+                                    .functionAt = 8,
+                                    .endOfList = VanillaClassEnd,
+                                    .specialsApart = true,
+                                    .soundTargetSize = 0,
+                                    .endOfSpecials = VanillaEndOfSpecials,
+                                    .specials = VanillaSpecials,
+                                    .unknownThinker = {"Unknown tclass ", " in savegame"},
+                                    .unknownSpecial = {"Unknown tclass ", " in savegame"},
+                                    .unmeasuredBelow = 0};
+
+std::optional<std::int64_t> VanillaMarker(std::span<const std::uint8_t> file, std::int64_t listEnd,
+                                          Findings& out) {
+    auto size = static_cast<std::int64_t>(file.size());
+    std::int64_t marker = listEnd + 1;
+    if (marker >= size) {
+        out.Add(marker, FindingKind::PastEnd,
+                "the end marker at " + std::to_string(marker) + " runs past the end of the file (" +
+                    std::to_string(size) + " bytes)");
+        return std::nullopt;
+    }
+    if (std::uint8_t got = file[static_cast<std::size_t>(marker)]; got != VanillaEndMarker) {
+        out.Add(marker, FindingKind::EndMarker,
+                "no end marker: the byte after the end of specials at " + std::to_string(listEnd) +
+                    " is " + std::to_string(got) + ", not 0x1d (the game stops: \"Bad savegame\")");
+        return std::nullopt;
+    }
+    return marker;
+}
 
 bool IsDoom19Version(SaveFile& file) {
     std::string text = ReadString(file, 24, 16);
@@ -99,6 +178,8 @@ const Layout Doom19Layout{
     .unfit = nullptr,
     .headerFields = VanillaHeaderFields(),
     .playerFields = Doom19Record,
+    .thinkers = &VanillaThinkers,
+    .check = &Doom19Check,
 };
 
 }  // namespace talviron

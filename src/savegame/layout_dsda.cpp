@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "savegame/dsda_parts.hpp"
 #include "savegame/file_reads.hpp"
@@ -151,6 +152,11 @@ constexpr ThinkerFormat DsdaThinkers{
     .unknownSpecial = {"P_TrueUnarchiveSpecials: Unknown tc ", " in extraction"},
     .unmeasuredBelow = 25};
 
+constexpr CheckRules DsdaCheck{
+    .coverage = "header, records, world, thinkers, specials, end marker, bodies",
+    .worldPadded = false,
+    .ends = DsdaMarkerEnds};
+
 // clang-format off
 constexpr Field DsdaHeader[] = {
     {.id = F::Description,    .scope = Scope::Header,    .offset = 0,  .width = 24, .kind = FieldKind::Text},
@@ -197,6 +203,7 @@ const Layout Dsda025Layout{
     .playerFields = DsdaRecord,
     .wadListAt = WadListAt,
     .thinkers = &DsdaThinkers,
+    .check = &DsdaCheck,
     .boomMaps = true,
 };
 

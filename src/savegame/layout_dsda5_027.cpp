@@ -61,6 +61,7 @@ const Layout Dsda027Layout{
     .playerFields = Record,
     .wadListAt = DsdaWadListAt,
     .thinkers = &Thinkers,
+    .check = &DsdaLaterCheck,
     .boomMaps = true,
 };
 

@@ -60,6 +60,7 @@ const Layout Dsda028Layout{
     .playerFields = Record,
     .wadListAt = DsdaWadListAt,
     .thinkers = &Thinkers,
+    .check = &DsdaLaterCheck,
     .boomMaps = true,
 };
 

@@ -57,6 +57,7 @@ const Layout Dsda029Layout{
     .playerFields = Record,
     .wadListAt = DsdaWadListAt,
     .thinkers = &Thinkers,
+    .check = &DsdaLaterCheck,
     .boomMaps = true,
 };
 

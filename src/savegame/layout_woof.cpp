@@ -1,6 +1,9 @@
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "savegame/file_reads.hpp"
+#include "savegame/little_endian.hpp"
 #include "savegame/port_record.hpp"
 #include "savegame/record_check.hpp"
 
@@ -94,6 +97,79 @@ constexpr ThinkerClass WoofSpecials[] = {
 };
 // clang-format on
 
+// After the specials the loader reads the random number generator's state
+// (256 bytes), the automap's (four values and the number of marks, then
+// each mark's x and y), and wants the end marker right after them ("Bad
+// savegame" otherwise). What follows the marker it reads only as far as
+// the file goes, and the snapshot only for its load menu: a file cut there
+// loads.
+constexpr std::int64_t RngBytes = 256;
+constexpr std::int64_t AutomapBytes = 5 * 4;
+constexpr std::int64_t MarkBytes = 8;
+
+std::int32_t I32(std::span<const std::uint8_t> b, std::int64_t at) {
+    return LittleI32(b, static_cast<std::size_t>(at));
+}
+
+void WoofEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    auto size = static_cast<std::int64_t>(file.size());
+    std::int64_t automap = listEnd + 1 + RngBytes;
+    if (automap + AutomapBytes > size) {
+        out.Add(listEnd + 1, FindingKind::PastEnd,
+                "the random number and automap state after the specials (from " +
+                    std::to_string(listEnd + 1) + ") run past the end of the file (" +
+                    std::to_string(size) + " bytes)");
+        return;
+    }
+    std::int64_t marks = I32(file, automap + 16);
+    std::int64_t marker = automap + AutomapBytes + MarkBytes * marks;
+    if (marks < 0 || marker >= size) {
+        out.Add(automap + 16, FindingKind::PastEnd,
+                "the automap's " + std::to_string(marks) + " marks (at " +
+                    std::to_string(automap + 16) + ") run past the end of the file (" +
+                    std::to_string(size) + " bytes)");
+        return;
+    }
+    if (std::uint8_t got = file[static_cast<std::size_t>(marker)]; got != EndMarker) {
+        out.Add(marker, FindingKind::EndMarker,
+                "no end marker: the byte after the automap's state is " + std::to_string(got) +
+                    " at " + std::to_string(marker) +
+                    ", not 0xe6 (the game stops: \"Bad savegame\")");
+        return;
+    }
+    std::int64_t name = marker + 1 + AfterMarker;
+    std::int64_t snapshotEnd =
+        name + static_cast<std::int64_t>(SnapshotName.size()) + SnapshotBytes;
+    if (size < snapshotEnd) {
+        out.Add(size, FindingKind::CutShort,
+                "the file ends " + std::to_string(size - marker - 1) +
+                    " bytes after the end marker at " + std::to_string(marker) +
+                    ", before Woof!'s level times and snapshot end (at " +
+                    std::to_string(snapshotEnd) +
+                    "): Woof! loads it, but its load menu shows no snapshot");
+        return;
+    }
+    if (std::memcmp(file.data() + name, SnapshotName.data(), SnapshotName.size()) != 0) {
+        out.Add(name, FindingKind::LeftOver,
+                "the bytes after the end marker at " + std::to_string(marker) +
+                    " are not Woof!'s snapshot (no \"WOOF_SNAPSHOT\" at " + std::to_string(name) +
+                    "): Woof! loads the game, but its load menu shows no snapshot");
+        return;
+    }
+    if (snapshotEnd < size) {
+        out.Add(snapshotEnd, FindingKind::LeftOver,
+                std::to_string(size - snapshotEnd) + " bytes after Woof!'s snapshot, from " +
+                    std::to_string(snapshotEnd) +
+                    ", that no known trailer explains (the game does not read them)");
+    }
+}
+
+// The world's records are written value by value after a pad.
+constexpr CheckRules WoofCheck{
+    .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
+    .worldPadded = true,
+    .ends = WoofEnds};
+
 constexpr ThinkerFormat WoofThinkers{
     .mobjSize = 224,
     .functionAt = 8,
@@ -151,6 +227,7 @@ const Layout WoofLayout{
     .playerFields = WoofRecord,
     .wadListAt = WadListAt,
     .thinkers = &WoofThinkers,
+    .check = &WoofCheck,
     .boomMaps = true,
 };
 

@@ -17,14 +17,10 @@ std::optional<std::int64_t> SavedWorldBytes(Savegame& save) {
     std::size_t got = 0;
     if (!save.file.Read(0, bytes, &got) || got != bytes.size()) return std::nullopt;
     const std::int64_t recordsEnd = RecordsEnd(save);
-    ThinkerWalk walk;
-    if (save.layout->thinkers == nullptr) {
-        walk = WalkVanillaThinkers(bytes, recordsEnd);
-    } else {
-        auto marker = EndMarkerOf(save.file, *save.layout);
-        walk =
-            WalkThinkers(bytes, recordsEnd, marker.value_or(*size), *rule, *save.layout->thinkers);
-    }
+    if (save.layout->thinkers == nullptr) return std::nullopt;
+    auto marker = EndMarkerOf(save.file, *save.layout);
+    ThinkerWalk walk =
+        WalkThinkers(bytes, recordsEnd, marker.value_or(*size), *rule, *save.layout->thinkers);
     if (!walk.chainStart || *walk.chainStart < recordsEnd) return std::nullopt;
     return *walk.chainStart - recordsEnd;
 }

@@ -52,6 +52,18 @@ Result<MapData> ParseMap(const MapLumps& lumps);
 // The map of that name in the WADs (the last WAD that has it).
 Result<MapData> LoadMap(const WadSet& wads, const std::string& mapName);
 
+// What the world's records in a save follow: the numbers of the map's
+// sectors and lines, and of the sides its lines have (a line without a
+// back side has one).
+struct MapCounts {
+    std::int64_t sectors = 0, lines = 0, sides = 0;
+};
+struct MapCountsLoad {
+    std::optional<MapCounts> counts{};
+    std::string error{};
+};
+MapCountsLoad CountMap(const WadSet& wads, const std::string& mapName);
+
 // "MAP07" in a DOOM II game, "E2M7" otherwise; commercial when the first
 // WAD (the IWAD) has a MAP01.
 std::string MapLumpName(const WadSet& wads, int episode, int map);

@@ -1,25 +1,12 @@
 #include "savegame/record_check.hpp"
 
 #include "savegame/fields.hpp"
+#include "savegame/game_limits.hpp"
 #include "savegame/player_body.hpp"
 #include "savegame/remembered.hpp"
 
 namespace talviron {
 namespace {
-
-struct Maximum {
-    FieldId field;
-    std::int64_t normal;
-};
-
-constexpr Maximum NormalMaxima[] = {
-    {FieldId::BulletsMax, 200},
-    {FieldId::ShellsMax, 50},
-    {FieldId::CellsMax, 300},
-    {FieldId::RocketsMax, 50},
-};
-
-constexpr std::int64_t Weapons = 9;
 
 std::optional<std::int64_t> Value(SaveFile& file, const Layout& layout, const Anchors& anchors,
                                   FieldId id, int slot) {
@@ -58,10 +45,10 @@ std::optional<std::string> RecordsUnfit(SaveFile& file, const Layout& layout,
             return "the record does not own the fist" + which;
         }
         auto ready = Value(file, layout, anchors, FieldId::ReadyWeapon, slot);
-        if (!ready || *ready < 0 || *ready >= Weapons)
+        if (!ready || *ready < 0 || *ready >= GameWeapons)
             return "no ready weapon in the record" + which;
-        for (const Maximum& m : NormalMaxima) {
-            auto max = Value(file, layout, anchors, m.field, slot);
+        for (const AmmoRule& m : GameAmmo) {
+            auto max = Value(file, layout, anchors, m.max, slot);
             if (max != m.normal && max != 2 * m.normal) {
                 return "an ammunition maximum is not the game's" + which;
             }

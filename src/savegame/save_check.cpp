@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
-#include <string_view>
+#include <numeric>
 
-#include "savegame/player_body.hpp"
+#include "savegame/game_limits.hpp"
+#include "savegame/little_endian.hpp"
+#include "savegame/map_geometry.hpp"
 #include "savegame/thinker_walk.hpp"
-#include "savegame/vanilla_body.hpp"
+#include "savegame/wad_search.hpp"
 
 namespace talviron {
 namespace {
@@ -16,61 +17,83 @@ using Bytes = std::span<const std::uint8_t>;
 // Per player, the map objects naming them in file order: the last is the body.
 using Objects = std::array<std::vector<std::int64_t>, MaxPlayers>;
 
-constexpr std::string_view CrispyTrailerStart = "crispy-doom ";
-constexpr std::string_view WoofSnapshot{"WOOF_SNAPSHOT\0", 14};
-constexpr std::int64_t WoofSnapshotBytes = 320 * 200;
-constexpr std::int64_t WoofAfterMarker = 4 + 8 + 4;
-constexpr std::uint8_t PortEndMarker = 0xe6;
-constexpr BodyRule VanillaRule = VanillaBody(nullptr);
-
-struct Ammo {
-    const char* name;
-    FieldId count;
-    FieldId max;
-    std::int64_t normal;
-};
-constexpr Ammo AllAmmo[] = {
-    {"bullets", FieldId::Bullets, FieldId::BulletsMax, 200},
-    {"shells", FieldId::Shells, FieldId::ShellsMax, 50},
-    {"cells", FieldId::Cells, FieldId::CellsMax, 300},
-    {"rockets", FieldId::Rockets, FieldId::RocketsMax, 50},
-};
+// Without the map, so many candidate starts are tried at most.
+constexpr std::size_t MostStarts = 32;
+// Every player_t keeps the pending weapon right after the ready one.
+constexpr std::int64_t PendingAfterReady = 4;
 
 std::int32_t I32(Bytes b, std::int64_t at) {
-    auto i = static_cast<std::size_t>(at);
-    return static_cast<std::int32_t>(b[i] | b[i + 1] << 8 | b[i + 2] << 16 |
-                                     std::uint32_t{b[i + 3]} << 24);
+    return LittleI32(b, static_cast<std::size_t>(at));
 }
 
-std::string Hex(unsigned value) {
-    constexpr char Digits[] = "0123456789abcdef";
-    return std::string("0x") + Digits[(value >> 4) & 15] + Digits[value & 15];
+std::int64_t Padded(std::int64_t at) {
+    return (at + 3) & ~std::int64_t{3};
+}
+
+int HeaderNumber(Savegame& save, FieldId id) {
+    auto address = AddressOf(save, id);
+    if (!address) return 1;
+    NumberRead read = ReadField(save.file, *address);
+    return read.ok ? static_cast<int>(read.value) : 1;
+}
+
+struct MapFound {
+    std::optional<MapCounts> counts{};
+    std::string map{};
+    std::vector<std::string> wads{};
+    std::string error{};
+};
+
+MapFound FindMap(Savegame& save, const CheckOptions& options) {
+    if (!options.findWads) return {.error = "no WAD was looked for"};
+    auto choice = ChooseWads(save, options.fileName, options.wads);
+    if (!choice) return {.error = choice.Reason()};
+    WadSet wads;
+    for (const std::string& path : choice->paths) {
+        auto source = OpenWadFile(path);
+        if (!source) return {.error = source.Reason()};
+        if (auto added = wads.Add(std::move(*source)); !added) return {.error = added.Reason()};
+    }
+    MapFound found{.map = MapLumpName(wads, HeaderNumber(save, FieldId::Episode),
+                                      HeaderNumber(save, FieldId::Map)),
+                   .wads = choice->paths};
+    MapCountsLoad load = CountMap(wads, found.map);
+    if (!load.counts) {
+        found.error = load.error;
+        return found;
+    }
+    found.counts = load.counts;
+    return found;
+}
+
+std::string List(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return list;
 }
 
 class Checker {
   public:
-    Checker(Savegame& save, Bytes bytes) : save_(save), b_(bytes), size_(Size(bytes)) {}
+    Checker(Savegame& save, Bytes bytes, const CheckOptions& options)
+        : save_(save),
+          b_(bytes),
+          size_(static_cast<std::int64_t>(bytes.size())),
+          options_(options),
+          out_(size_) {}
 
     SaveCheck Run() {
         const Layout& layout = *save_.layout;
         recordsEnd_ = RecordsEnd(save_);
         if (recordsEnd_ > size_) {
-            Add(size_, "past-end",
-                "the players' records end at " + std::to_string(recordsEnd_) +
-                    ", past the end of the file (" + std::to_string(size_) + " bytes)");
+            out_.Add(size_, FindingKind::PastEnd,
+                     "the players' records end at " + std::to_string(recordsEnd_) +
+                         ", past the end of the file (" + std::to_string(size_) + " bytes)");
             result_.coverage = "header";
             return Done();
         }
-        if (&layout == &Doom19Layout || &layout == &CrispyLayout) {
-            result_.coverage =
-                "header, records, world size, thinkers, specials, end marker, trailer";
-            Vanilla(&layout == &CrispyLayout);
-        } else if (&layout == &WoofLayout) {
-            result_.coverage = "header, records, thinkers, specials, end marker, trailer, bodies";
-            Woof();
-        } else if (layout.thinkers != nullptr && layout.body != nullptr) {
-            result_.coverage = "header, records, thinkers, specials, end marker, bodies";
-            Dsda();
+        if (layout.thinkers != nullptr && layout.check != nullptr && layout.body != nullptr) {
+            result_.coverage = layout.check->coverage;
+            Thinkers();
         } else {
             NotWalked();
         }
@@ -79,166 +102,130 @@ class Checker {
     }
 
   private:
-    static std::int64_t Size(Bytes b) { return static_cast<std::int64_t>(b.size()); }
-
-    // A record that would start past the end is reported at the end.
-    void Add(std::int64_t offset, const char* kind, std::string message) {
-        result_.problems.push_back({std::min(offset, size_), kind, std::move(message)});
-    }
-
     SaveCheck Done() {
-        std::stable_sort(
-            result_.problems.begin(), result_.problems.end(),
-            [](const CheckProblem& a, const CheckProblem& c) { return a.offset < c.offset; });
+        result_.problems = std::move(out_.List());
+        // The whole file's notes first, then by offset.
+        std::stable_sort(result_.problems.begin(), result_.problems.end(),
+                         [](const CheckProblem& a, const CheckProblem& c) {
+                             return a.offset.value_or(-1) < c.offset.value_or(-1);
+                         });
         return std::move(result_);
     }
 
-    void Vanilla(bool crispy) {
-        ThinkerWalk walk = WalkVanillaThinkers(b_, recordsEnd_);
-        if (walk.broken) Add(walk.broken->offset, walk.broken->kind.c_str(), walk.broken->message);
-        if (walk.marker) {
-            for (std::int64_t m : walk.mobjs) {
-                if (std::uint32_t p = MobjPlayer(b_, m, VanillaRule); p != 0)
-                    objects_[p - 1].push_back(m);
-            }
-            objectsKnown_ = true;
-            Trailer(*walk.marker, crispy);
-        } else {
-            ScanObjects(size_);
-        }
-        // The original game and Chocolate Doom count the bytes up to the
-        // marker; Crispy Doom keeps no such limit.
-        std::int64_t gameBytes = walk.marker ? *walk.marker + 1 : size_;
-        if (!crispy && gameBytes > VanillaSaveBuffer) {
-            Add(VanillaSaveBuffer, "buffer-limit",
-                "the game is " + std::to_string(gameBytes) +
-                    " bytes, more than the original game's save buffer of 180224 (0x2c000): "
-                    "DOOM and Chocolate Doom (with its default vanilla_savegame_limit 1) stop "
-                    "with \"Savegame buffer overrun\" when saving a game this large, so it "
-                    "can no longer be saved there");
-        }
-    }
-
-    void Trailer(std::int64_t marker, bool crispy) {
-        std::int64_t after = marker + 1;
-        if (after == size_) {
-            if (crispy) Add(after, "left-over", "no Crispy Doom trailer after the end marker");
-            return;
-        }
-        std::string_view rest(reinterpret_cast<const char*>(b_.data()) + after,
-                              static_cast<std::size_t>(size_ - after));
-        if (crispy && rest.starts_with(CrispyTrailerStart)) {
-            // Lines of text, the last one ended.
-            auto bad = std::find_if(rest.begin(), rest.end(), [](char c) {
-                return c != '\n' && (static_cast<unsigned char>(c) < 0x20 ||
-                                     static_cast<unsigned char>(c) >= 0x7f);
-            });
-            if (bad == rest.end() && rest.back() == '\n') return;
-            std::int64_t at = after + (bad - rest.begin());
-            Add(at, "left-over",
-                std::to_string(size_ - at) + " bytes at " + std::to_string(at) +
-                    " that are not text of Crispy Doom's trailer");
-            return;
-        }
-        Add(after, "left-over",
-            std::to_string(size_ - after) + " bytes after the end marker at " +
-                std::to_string(marker) + " that no known trailer explains");
-    }
-
-    void Woof() {
-        auto found = save_.layout->body->endMarker(save_.file, size_);
-        Walk(found.value_or(size_));
-        if (found) return;
-        std::string_view all(reinterpret_cast<const char*>(b_.data()), b_.size());
-        std::size_t name = all.rfind(WoofSnapshot);
-        if (name == std::string_view::npos || static_cast<std::int64_t>(name) <= WoofAfterMarker) {
-            Add(size_ - 1, "end-marker",
-                "no end marker: the last byte is " + Hex(b_.back()) +
-                    ", not 0xe6, and no Woof! snapshot follows one");
-            return;
-        }
-        auto at = static_cast<std::int64_t>(name);
-        std::int64_t snapshotEnd =
-            at + static_cast<std::int64_t>(WoofSnapshot.size()) + WoofSnapshotBytes;
-        std::int64_t marker = at - WoofAfterMarker - 1;
-        if (b_[static_cast<std::size_t>(marker)] != PortEndMarker) {
-            Add(marker, "end-marker",
-                "no end marker 0xe6 at " + std::to_string(marker) + ", before the snapshot at " +
-                    std::to_string(at));
-        }
-        if (snapshotEnd > size_) {
-            Add(at, "past-end",
-                "Woof!'s snapshot at " + std::to_string(at) + " runs past the end of the file (" +
-                    std::to_string(size_) + " bytes)");
-        } else if (snapshotEnd < size_) {
-            Add(snapshotEnd, "left-over",
-                std::to_string(size_ - snapshotEnd) + " bytes after Woof!'s snapshot, from " +
-                    std::to_string(snapshotEnd) + ", that no known trailer explains");
-        }
-    }
+    const Layout& L() const { return *save_.layout; }
 
     // A format whose thinkers are not known: said, so that no one takes
     // the lack of problems for a walk to the end.
     void NotWalked() {
-        const Layout& layout = *save_.layout;
-        if (layout.playerFields.empty()) {
+        if (L().playerFields.empty()) {
             result_.coverage = "header";
-            Add(save_.anchors.recordsStart, "not-walked",
-                "not checked past the header: " +
-                    save_.readOnly.value_or(std::string("the records of ") + layout.name +
-                                            " saves are not known"));
+            out_.Add(save_.anchors.recordsStart, FindingKind::NotWalked,
+                     "not checked past the header: " +
+                         save_.readOnly.value_or(std::string("the records of ") + L().name +
+                                                 " saves are not known"));
             return;
         }
         result_.coverage = "header, records";
-        Add(recordsEnd_, "not-walked",
-            std::string("not checked past the players' records: the thinkers of ") + layout.name +
-                " saves are not walked");
+        out_.Add(recordsEnd_, FindingKind::NotWalked,
+                 std::string("not checked past the players' records: the thinkers of ") + L().name +
+                     " saves are not walked");
     }
 
-    void Dsda() {
-        bool marked = !b_.empty() && b_.back() == PortEndMarker;
-        if (!marked) {
-            Add(size_ - 1, "end-marker",
-                "no end marker: the last byte is " + Hex(b_.empty() ? 0 : b_.back()) +
-                    ", not 0xe6");
-        }
-        Walk(marked ? size_ - 1 : size_);
-    }
-
-    // The port's thinkers up to `end`; the bodies and dolls from its map
-    // objects, or, when the walk stops short, from the body rule's scan.
-    void Walk(std::int64_t end) {
-        const BodyRule& rule = *save_.layout->body;
-        ThinkerWalk walk = WalkThinkers(b_, recordsEnd_, end, rule, *save_.layout->thinkers);
-        if (walk.broken) Add(walk.broken->offset, walk.broken->kind.c_str(), walk.broken->message);
-        if (!walk.listEnd) {
-            ScanObjects(end);
+    void Thinkers() {
+        MapFound found = L().body->lineRecord > 0
+                             ? FindMap(save_, options_)
+                             : MapFound{.error = std::string("the world's records of ") + L().name +
+                                                 " saves are not measured"};
+        if (found.counts) {
+            result_.map = found.map;
+            result_.wads = found.wads;
+            WithMap(*found.counts);
             return;
         }
-        for (std::int64_t m : walk.mobjs) {
-            if (std::uint32_t p = MobjPlayer(b_, m, rule); p != 0) objects_[p - 1].push_back(m);
+        if (!WithoutMap()) {
+            std::string why =
+                found.error == "no WAD was looked for" ? "" : " (" + found.error + ")";
+            out_.AddWhole(FindingKind::ThinkersNotChecked,
+                          "thinkers not checked: the map is needed (give --wad)" + why);
         }
-        objectsKnown_ = true;
     }
 
-    // The body rule's scan, repeated below each object found for the ones
-    // before it.
-    void ScanObjects(std::int64_t to) {
-        const BodyRule* rule = save_.layout->body;
-        if (rule == nullptr) return;
-        objectsKnown_ = true;
-        for (int p = 0; p < MaxPlayers; ++p) {
-            std::deque<std::int64_t> found;
-            for (std::int64_t end = to;;) {
-                PlayerObjects o = FindPlayerObjects(b_, 0, *rule, recordsEnd_, end);
-                auto last = o.body[static_cast<std::size_t>(p)];
-                if (!last) break;
-                found.push_front(*last);
-                if (o.count[static_cast<std::size_t>(p)] == 1) break;
-                end = *last;
-            }
-            objects_[static_cast<std::size_t>(p)].assign(found.begin(), found.end());
+    std::int64_t WorldStart() const {
+        return L().check->worldPadded ? Padded(recordsEnd_) : recordsEnd_;
+    }
+
+    // The world's records walked as the loader reads them, then the thinkers
+    // from the first class byte after them.
+    void WithMap(const MapCounts& counts) {
+        const BodyRule& world = *L().body;
+        std::int64_t from = WorldStart();
+        std::int64_t bytes = world.sectorRecord * counts.sectors + world.lineRecord * counts.lines +
+                             world.sideRecord * counts.sides;
+        std::int64_t start = from + bytes + world.afterWorld;
+        out_.AddWhole(FindingKind::MapUsed,
+                      "walked with the map " + result_.map + " of " + List(result_.wads) + ": " +
+                          std::to_string(counts.sectors) + " sectors, " +
+                          std::to_string(counts.lines) + " lines, " + std::to_string(counts.sides) +
+                          " sides; the world is " + std::to_string(bytes) + " bytes from " +
+                          std::to_string(from) + ", the thinkers start at " +
+                          std::to_string(start));
+        if (start >= size_) {
+            out_.Add(from, FindingKind::PastEnd,
+                     "the world of " + result_.map + " (" + std::to_string(bytes) + " bytes from " +
+                         std::to_string(from) +
+                         ") and the thinkers after it run past the end of the file (" +
+                         std::to_string(size_) + " bytes)");
+            return;
         }
+        ThinkerWalk walk =
+            WalkThinkersFrom(b_, start, size_, *L().body, *L().thinkers, counts.sectors);
+        if (walk.broken) {
+            out_.Add(walk.broken->offset, walk.broken->kind, walk.broken->message);
+            return;
+        }
+        L().check->ends(b_, *walk.listEnd, out_);
+        KnowObjects(walk);
+    }
+
+    // A candidate start is taken only when the world before it can be the
+    // format's (a whole number of its records' sizes) and the walk from it
+    // reaches the end marker with nothing the game would stop on.
+    bool WithoutMap() {
+        const BodyRule& world = *L().body;
+        // Without the line and side records' sizes, any world size.
+        const std::int64_t unit =
+            world.lineRecord == 0
+                ? 1
+                : std::gcd(std::gcd(int{world.sectorRecord}, world.lineRecord), world.sideRecord);
+        for (std::int64_t start :
+             ChainStarts(b_, recordsEnd_, *L().body, *L().thinkers, MostStarts)) {
+            std::int64_t bytes = start - world.afterWorld - WorldStart();
+            if (bytes < 0 || (unit > 0 && bytes % unit != 0)) continue;
+            ThinkerWalk walk =
+                WalkThinkersFrom(b_, start, size_, *L().body, *L().thinkers, std::nullopt);
+            if (walk.broken) continue;
+            Findings ends(size_);
+            L().check->ends(b_, *walk.listEnd, ends);
+            if (ends.HasErrors()) continue;
+            out_.AddWhole(FindingKind::FoundWithoutMap,
+                          "walked without the map: the thinkers start at " + std::to_string(start) +
+                              " (the world is " + std::to_string(bytes) + " bytes from " +
+                              std::to_string(WorldStart()) +
+                              "), where the walk reaches the end marker");
+            for (CheckProblem& p : ends.List()) out_.List().push_back(std::move(p));
+            KnowObjects(walk);
+            return true;
+        }
+        return false;
+    }
+
+    void KnowObjects(const ThinkerWalk& walk) {
+        for (std::int64_t m : walk.mobjs) {
+            if (std::uint32_t p = MobjPlayer(b_, m, *L().body); p != 0) {
+                objects_[p - 1].push_back(m);
+            }
+        }
+        objectsKnown_ = true;
     }
 
     std::optional<std::int64_t> Value(FieldId id, PlayerRef player, std::int64_t* at = nullptr) {
@@ -260,67 +247,84 @@ class Checker {
         }
     }
 
+    void Weapons(PlayerRef ref, const std::string& who) {
+        std::int64_t at = 0;
+        auto ready = Value(FieldId::ReadyWeapon, ref, &at);
+        if (ready && (*ready < 0 || *ready >= GameWeapons)) {
+            out_.Add(at, FindingKind::Records,
+                     who + "'s ready weapon is " + std::to_string(*ready) + " (at " +
+                         std::to_string(at) +
+                         "), not one of the game's nine: the game reads its weapon table with it");
+        }
+        if (!ready) return;
+        std::int64_t pendingAt = at + PendingAfterReady;
+        if (pendingAt + 4 > size_) return;
+        std::int64_t pending = I32(b_, pendingAt);
+        if ((pending < 0 || pending >= GameWeapons) && pending != NoWeaponChange) {
+            out_.Add(pendingAt, FindingKind::Records,
+                     who + "'s pending weapon is " + std::to_string(pending) + " (at " +
+                         std::to_string(pendingAt) +
+                         "), neither one of the game's nine nor 10 (no change): the game reads "
+                         "its weapon table with it");
+        }
+    }
+
     void Record(PlayerRef ref, const std::string& who) {
         std::int64_t at = 0, typeAt = 0;
-        if (auto ready = Value(FieldId::ReadyWeapon, ref, &at);
-            ready && (*ready < 0 || *ready > 8)) {
-            Add(at, "records",
-                who + "'s ready weapon is " + std::to_string(*ready) + " (at " +
-                    std::to_string(at) + "), not one of the game's nine");
-        }
+        Weapons(ref, who);
         if (auto fist = Value(FieldId::Fist, ref, &at); fist && *fist == 0) {
-            Add(at, "records",
-                who + " does not own the fist (at " + std::to_string(at) +
-                    "), which the game always gives");
+            out_.Add(at, FindingKind::Fist,
+                     who + " does not own the fist (at " + std::to_string(at) +
+                         "), which the game always gives");
         }
         auto armour = Value(FieldId::Armor, ref, &at);
         auto type = Value(FieldId::ArmorType, ref, &typeAt);
         if (armour && type && *armour > 0 && *type == 0) {
-            Add(typeAt, "armor-type",
-                who + " has " + std::to_string(*armour) + " armor points (at " +
-                    std::to_string(at) + ") but no armor type (0 at " + std::to_string(typeAt) +
-                    "): the game takes no damage off without a type");
+            out_.Add(typeAt, FindingKind::ArmourType,
+                     who + " has " + std::to_string(*armour) + " armor points (at " +
+                         std::to_string(at) + ") but no armor type (0 at " +
+                         std::to_string(typeAt) + "): the game takes no damage off without a type");
         }
-        for (const Ammo& ammo : AllAmmo) {
+        for (const AmmoRule& ammo : GameAmmo) {
             std::int64_t countAt = 0, maxAt = 0;
             auto count = Value(ammo.count, ref, &countAt);
             auto max = Value(ammo.max, ref, &maxAt);
             if (count && max && *count > *max) {
-                Add(countAt, "ammo-above-max",
-                    who + "'s " + ammo.name + " are " + std::to_string(*count) + " (at " +
-                        std::to_string(countAt) + "), above their maximum " + std::to_string(*max) +
-                        " (at " + std::to_string(maxAt) + ")");
+                out_.Add(countAt, FindingKind::AmmoAboveMax,
+                         who + "'s " + ammo.name + " are " + std::to_string(*count) + " (at " +
+                             std::to_string(countAt) + "), above their maximum " +
+                             std::to_string(*max) + " (at " + std::to_string(maxAt) + ")");
             }
             if (max && *max < ammo.normal) {
-                Add(maxAt, "max-below-normal",
-                    who + "'s maximum of " + ammo.name + " is " + std::to_string(*max) + " (at " +
-                        std::to_string(maxAt) + "), below the normal " +
-                        std::to_string(ammo.normal));
+                out_.Add(maxAt, FindingKind::MaxBelowNormal,
+                         who + "'s maximum of " + ammo.name + " is " + std::to_string(*max) +
+                             " (at " + std::to_string(maxAt) + "), below the normal " +
+                             std::to_string(ammo.normal));
             }
         }
     }
 
     void Body(PlayerRef ref, const std::string& who) {
-        const BodyRule* rule = save_.layout->body;
+        const BodyRule* rule = L().body;
         if (rule == nullptr || !objectsKnown_) return;
         const std::vector<std::int64_t>& named = objects_[static_cast<std::size_t>(ref.index)];
         if (named.empty()) {
             auto flag = AddressOf(save_, PresenceField(ref.index));
             std::int64_t at = flag ? flag->position : recordsEnd_;
-            Add(at, "no-body",
-                who + " is marked present (at " + std::to_string(at) +
-                    ") but no map object after the records (from " + std::to_string(recordsEnd_) +
-                    ") is their body");
+            out_.Add(at, FindingKind::NoBody,
+                     who + " is marked present (at " + std::to_string(at) +
+                         ") but no map object after the records (from " +
+                         std::to_string(recordsEnd_) + ") is their body");
             return;
         }
         std::int64_t body = named.back();
         if (named.size() > 1) {
             std::string list;
             for (std::int64_t m : named) list += (list.empty() ? "" : ", ") + std::to_string(m);
-            Add(named.front(), "voodoo-doll",
-                std::to_string(named.size()) + " map objects name " + who + " (at " + list +
-                    "): the last, at " + std::to_string(body) +
-                    ", is the body; the others are voodoo dolls");
+            out_.Add(named.front(), FindingKind::VoodooDoll,
+                     std::to_string(named.size()) + " map objects name " + who + " (at " + list +
+                         "): the last, at " + std::to_string(body) +
+                         ", is the body; the others are voodoo dolls");
         }
         std::int64_t healthAt = body + rule->health;
         std::int64_t recordAt = 0;
@@ -329,16 +333,18 @@ class Checker {
         // leaves the body's below it (P_DamageMobj), so that pair is sound.
         bool dead = record && *record == 0 && healthAt + 4 <= size_ && I32(b_, healthAt) < 0;
         if (record && healthAt + 4 <= size_ && I32(b_, healthAt) != *record && !dead) {
-            Add(healthAt, "health-apart",
-                who + "'s health is " + std::to_string(*record) + " in the record (at " +
-                    std::to_string(recordAt) + ") but " + std::to_string(I32(b_, healthAt)) +
-                    " in the body (at " + std::to_string(healthAt) + ")");
+            out_.Add(healthAt, FindingKind::HealthApart,
+                     who + "'s health is " + std::to_string(*record) + " in the record (at " +
+                         std::to_string(recordAt) + ") but " + std::to_string(I32(b_, healthAt)) +
+                         " in the body (at " + std::to_string(healthAt) + ")");
         }
     }
 
     Savegame& save_;
     Bytes b_;
     std::int64_t size_;
+    const CheckOptions& options_;
+    Findings out_;
     std::int64_t recordsEnd_ = 0;
     Objects objects_;
     bool objectsKnown_ = false;
@@ -347,18 +353,20 @@ class Checker {
 
 }  // namespace
 
-SaveCheck CheckSave(Savegame& save) {
+SaveCheck CheckSave(Savegame& save, const CheckOptions& options) {
     SaveCheck result;
     auto size = save.file.Size();
+    Findings out(size.value_or(0));
     if (!size) {
-        result.problems.push_back({0, "unreadable", "the file cannot be read"});
+        out.Add(0, FindingKind::Unreadable, "the file cannot be read");
+        result.problems = std::move(out.List());
         return result;
     }
     if (save.layout == &UnknownLayout) {
         // The version text's place, or the end of a file too short to hold it.
-        result.problems.push_back(
-            {std::min<std::int64_t>(24, *size), "unknown-format",
-             save.readOnly.value_or("not a savegame of a format this program knows")});
+        out.Add(24, FindingKind::UnknownFormat,
+                save.readOnly.value_or("not a savegame of a format this program knows"));
+        result.problems = std::move(out.List());
         return result;
     }
     // The walk holds the file whole: one far larger than any savegame (the
@@ -366,19 +374,20 @@ SaveCheck CheckSave(Savegame& save) {
     // image or a sparse file costs no more memory than a save.
     if (*size > LargestWalkedSave) {
         result.coverage = "header";
-        result.problems.push_back(
-            {LargestWalkedSave, "too-large",
-             "the file is " + std::to_string(*size) + " bytes, far larger than any savegame (" +
-                 std::to_string(LargestWalkedSave) + " bytes at most are walked): not walked"});
+        out.Add(LargestWalkedSave, FindingKind::TooLarge,
+                "the file is " + std::to_string(*size) + " bytes, far larger than any savegame (" +
+                    std::to_string(LargestWalkedSave) + " bytes at most are walked): not walked");
+        result.problems = std::move(out.List());
         return result;
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
     std::size_t got = 0;
     if (!save.file.Read(0, bytes, &got) || got != bytes.size()) {
-        result.problems.push_back({0, "unreadable", "the file cannot be read"});
+        out.Add(0, FindingKind::Unreadable, "the file cannot be read");
+        result.problems = std::move(out.List());
         return result;
     }
-    return Checker(save, bytes).Run();
+    return Checker(save, bytes, options).Run();
 }
 
 }  // namespace talviron

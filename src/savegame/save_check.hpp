@@ -1,36 +1,42 @@
 #pragma once
 
-// --check: the save walked as the game's loader walks it, as far as the
-// format is known without the map's WAD, and the values the game would not
-// have written, each with the byte offset it was found at.
+// --check: the save walked as the game's loader walks it: with the map's
+// WAD, from the world's records (whose size the map gives) through the
+// thinkers to the format's end marker and what follows it; without it, from
+// a start the walk confirms by reaching the end marker cleanly. Then the
+// values the game would not have written. Each finding has its byte offset
+// and a severity.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "savegame/check_finding.hpp"
 #include "savegame/savegame.hpp"
 
 namespace talviron {
 
-struct CheckProblem {
-    std::int64_t offset;
-    std::string kind;  // a short name for scripts, e.g. "voodoo-doll"
-    std::string message;
+struct CheckOptions {
+    // Look for the map's WADs as the rescue does: those given, else the
+    // ones the save names or its folder is named after.
+    bool findWads = false;
+    std::string fileName;           // the save's, for its folder
+    std::vector<std::string> wads;  // given with --wad
 };
 
 struct SaveCheck {
-    // Which parts of the structure the format lets the check follow.
+    // Which parts of the structure the check followed.
     const char* coverage = "";
-    std::vector<CheckProblem> problems;  // by offset
+    std::string map;                     // the map walked with ("E1M7"), or empty
+    std::vector<std::string> wads;       // the WADs it came from
+    std::vector<CheckProblem> problems;  // by offset, the whole file's first
 };
-
-// The largest save the original game's buffer holds (0x2c000 bytes).
-constexpr std::int64_t VanillaSaveBuffer = 180224;
 
 // The largest file the check walks (held in memory whole, once).
 constexpr std::int64_t LargestWalkedSave = 24 * 1024 * 1024;
 
 // On a save whose layout has been detected.
-SaveCheck CheckSave(Savegame& save);
+SaveCheck CheckSave(Savegame& save, const CheckOptions& options = {});
 
 }  // namespace talviron

@@ -94,11 +94,11 @@ std::vector<std::string> WadNames(Savegame& save) {
 }
 
 std::vector<std::string> WadPaths(Savegame& save) {
-    if (save.layout == &CrispyLayout) {
-        if (auto wad = CrispyWadName(save.file)) return {*wad};
+    const Layout& layout = *save.layout;
+    if (layout.mapWad != nullptr) {
+        if (auto wad = layout.mapWad(save.file)) return {*wad};
         return {};
     }
-    const Layout& layout = *save.layout;
     if (layout.wadListAt == 0 || save.anchors.afterWads <= layout.wadListAt) return {};
     std::string list =
         ReadString(save.file, layout.wadListAt,

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "savegame/vanilla_body.hpp"
+#include "savegame/little_endian.hpp"
 
 namespace talviron {
 namespace {
@@ -18,14 +18,14 @@ constexpr auto Players = static_cast<std::uint32_t>(MaxPlayers);
 constexpr std::uint32_t MostTypes = 4096;
 // One sound target per sector, and a map has at most 65536 sectors.
 constexpr std::int64_t MostSectors = 65536;
-// The sound targets end where the values stop reading as map objects'
-// numbers; the first special's class byte and padding can read as one or
-// two more. So the specials are tried from a few starts below that.
+// Without the map, the sound targets end where the values stop reading as
+// map objects' numbers; the first special's class byte and padding can
+// read as one or two more. So the specials are tried from a few starts
+// below that.
 constexpr std::int64_t SpecialStartsTried = 8;
 
 std::uint32_t U32(Bytes b, std::int64_t at) {
-    auto i = static_cast<std::size_t>(at);
-    return b[i] | b[i + 1] << 8 | b[i + 2] << 16 | std::uint32_t{b[i + 3]} << 24;
+    return LittleU32(b, static_cast<std::size_t>(at));
 }
 
 std::int64_t Padded(std::int64_t at) {
@@ -34,27 +34,17 @@ std::int64_t Padded(std::int64_t at) {
 
 class Walker {
   public:
-    Walker(Bytes b, std::int64_t recordsEnd, std::int64_t end, const BodyRule& body,
+    Walker(Bytes b, std::int64_t floor, std::int64_t end, const BodyRule& body,
            const ThinkerFormat& format)
-        : b_(b), floor_(recordsEnd), end_(end), body_(body), format_(format) {
+        : b_(b), floor_(floor), end_(end), body_(body), format_(format) {
         limit_ = end_ == static_cast<std::int64_t>(b_.size())
                      ? "the end of the file (" + std::to_string(end_) + " bytes)"
                      : "the end marker at " + std::to_string(end_);
     }
 
-    ThinkerWalk Run() {
-        auto anchor = FirstPlayerObject();
-        if (!anchor) {
-            return Stop(floor_, "no-thinkers",
-                        "no map object naming a player after the records: the thinkers "
-                        "cannot be found without the map's WAD");
-        }
-        std::uint32_t function = U32(b_, *anchor + format_.functionAt);
-        std::int64_t first = *anchor;
-        while (LooksLikeMobj(first - Step(), function)) first -= Step();
-        std::int64_t p = ClassBefore(first);
+    ThinkerWalk Run(std::int64_t start, std::optional<std::int64_t> sectors) {
+        std::int64_t p = start;
         walk_.chainStart = p;
-
         for (;;) {
             if (p >= end_) return PastEnd(p, "the thinker list");
             std::uint8_t c = At(p);
@@ -85,7 +75,40 @@ class Walker {
             walk_.broken = WalkSpecials(p + 1, walk_);
             return std::move(walk_);
         }
+        if (sectors) {
+            walk_.broken = WalkSpecials(p + 1 + format_.soundTargetSize * *sectors, walk_);
+            return std::move(walk_);
+        }
         return ApartSpecials(p);
+    }
+
+    // Each object shaped as a player's body (radius 16.0, type 0, a player
+    // number, a function) marked as a map object, or, when its class byte
+    // is broken, sharing its function with a neighbour, followed back to
+    // the first map object of its chain.
+    std::vector<std::int64_t> Starts(std::size_t most) const {
+        std::vector<std::int64_t> starts;
+        std::int64_t stride = body_.padded ? 4 : 1;
+        for (std::int64_t m = body_.padded ? Padded(floor_ + 1) : floor_ + 1;
+             m + format_.mobjSize <= end_ && starts.size() < most; m += stride) {
+            if (U32(b_, m + body_.radius) != PlayerRadius || U32(b_, m + body_.type) != 0) {
+                continue;
+            }
+            std::uint32_t player = U32(b_, m + body_.player);
+            std::uint32_t function = U32(b_, m + format_.functionAt);
+            if (player < 1 || player > Players || function == 0) continue;
+            if (At(ClassBefore(m)) != body_.mobjClass && !LooksLikeMobj(m - Step(), function) &&
+                !LooksLikeMobj(m + Step(), function)) {
+                continue;
+            }
+            std::int64_t first = m;
+            while (LooksLikeMobj(first - Step(), function)) first -= Step();
+            std::int64_t start = ClassBefore(first);
+            if (std::find(starts.begin(), starts.end(), start) == starts.end()) {
+                starts.push_back(start);
+            }
+        }
+        return starts;
     }
 
   private:
@@ -122,36 +145,10 @@ class Walker {
                U32(b_, m + body_.player) <= Players;
     }
 
-    // The first object shaped as a player's body (radius 16.0, type 0, a
-    // player number, a function) marked as a map object, or, when its class
-    // byte is broken, sharing its function with a neighbour. The walk then
-    // judges every class byte.
-    std::optional<std::int64_t> FirstPlayerObject() const {
-        std::optional<std::int64_t> unmarked;
-        std::int64_t stride = body_.padded ? 4 : 1;
-        for (std::int64_t m = body_.padded ? Padded(floor_ + 1) : floor_ + 1;
-             m + format_.mobjSize <= end_; m += stride) {
-            if (U32(b_, m + body_.radius) != PlayerRadius || U32(b_, m + body_.type) != 0) {
-                continue;
-            }
-            std::uint32_t player = U32(b_, m + body_.player);
-            std::uint32_t function = U32(b_, m + format_.functionAt);
-            if (player < 1 || player > Players || function == 0) continue;
-            if (At(ClassBefore(m)) == body_.mobjClass) return m;
-            if (!unmarked &&
-                (LooksLikeMobj(m - Step(), function) || LooksLikeMobj(m + Step(), function))) {
-                unmarked = m;
-            }
-        }
-        return unmarked;
-    }
-
-    // Woof!: after the map objects' end, the sound targets, one per sector,
-    // whose count only the map's WAD knows; then the specials. The walk
-    // that reaches the end of specials from the highest count wins. When
-    // none does, the break reported is the walk's from the highest count:
-    // the values that read as map objects' numbers end at the specials,
-    // unless the first special's class byte and padding read as one more.
+    // Without the map, the sound targets between the lists (one per
+    // sector) are counted from the values: the walk that reaches the end of
+    // specials from the highest count wins. When none does, the break
+    // reported is the walk's from the highest count.
     ThinkerWalk ApartSpecials(std::int64_t listEnd) {
         const std::int64_t size = format_.soundTargetSize;
         const auto objects = static_cast<std::uint32_t>(walk_.mobjs.size());
@@ -192,28 +189,25 @@ class Walker {
     }
 
     WalkBreak PastEndBreak(std::int64_t at, const std::string& what) const {
-        return {at, "past-end", what + " at " + std::to_string(at) + " runs past " + limit_};
+        return {at, FindingKind::PastEnd,
+                what + " at " + std::to_string(at) + " runs past " + limit_};
     }
 
     // In a list of its own, the specials' loader stops with its own words.
     WalkBreak UnknownClassBreak(std::int64_t at, bool special, std::uint8_t c) const {
         if (c < format_.unmeasuredBelow) {
-            return {at, "thinker-unmeasured",
+            return {at, FindingKind::ThinkerUnmeasured,
                     "thinker class " + std::to_string(c) + " at " + std::to_string(at) +
                         " is one the game has, but no DOOM map here has made one: its size "
                         "is not known, so the walk stops there"};
         }
         const GameSays& says = special ? format_.unknownSpecial : format_.unknownThinker;
-        return {at, "thinker-class",
+        return {at, FindingKind::ThinkerClass,
                 std::string("unknown ") + (special ? "special" : "thinker") + " class " +
                     std::to_string(c) + " at " + std::to_string(at) + " (the game stops: \"" +
                     says.before + std::to_string(c) + says.after + "\")"};
     }
 
-    ThinkerWalk Stop(std::int64_t at, const char* kind, std::string message) {
-        walk_.broken = WalkBreak{at, kind, std::move(message)};
-        return std::move(walk_);
-    }
     ThinkerWalk PastEnd(std::int64_t at, const std::string& what) {
         walk_.broken = PastEndBreak(at, what);
         return std::move(walk_);
@@ -232,82 +226,40 @@ class Walker {
     ThinkerWalk walk_;
 };
 
+std::int64_t Bounded(Bytes file, std::int64_t end) {
+    return std::min<std::int64_t>(end, static_cast<std::int64_t>(file.size()));
+}
+
 }  // namespace
+
+ThinkerWalk WalkThinkersFrom(Bytes file, std::int64_t start, std::int64_t end, const BodyRule& body,
+                             const ThinkerFormat& format, std::optional<std::int64_t> sectors) {
+    return Walker(file, start, Bounded(file, end), body, format).Run(start, sectors);
+}
+
+std::vector<std::int64_t> ChainStarts(Bytes file, std::int64_t recordsEnd, const BodyRule& body,
+                                      const ThinkerFormat& format, std::size_t most) {
+    auto size = static_cast<std::int64_t>(file.size());
+    if (recordsEnd >= size) return {};
+    return Walker(file, recordsEnd, size, body, format).Starts(most);
+}
 
 ThinkerWalk WalkThinkers(Bytes file, std::int64_t recordsEnd, std::int64_t end,
                          const BodyRule& body, const ThinkerFormat& format) {
-    end = std::min<std::int64_t>(end, static_cast<std::int64_t>(file.size()));
-    return Walker(file, recordsEnd, end, body, format).Run();
+    end = Bounded(file, end);
+    std::vector<std::int64_t> starts = recordsEnd < end
+                                           ? Walker(file, recordsEnd, end, body, format).Starts(1)
+                                           : std::vector<std::int64_t>{};
+    if (starts.empty()) {
+        return {.broken = WalkBreak{recordsEnd, FindingKind::NoThinkers,
+                                    "no map object naming a player after the records"}};
+    }
+    return Walker(file, recordsEnd, end, body, format).Run(starts.front(), std::nullopt);
 }
 
 std::uint32_t MobjPlayer(Bytes file, std::int64_t mobj, const BodyRule& body) {
     std::uint32_t player = U32(file, mobj + body.player);
     return player <= Players ? player : 0;
-}
-
-namespace {
-
-constexpr std::uint8_t VanillaClassEnd = 0;
-constexpr std::uint8_t VanillaEndOfSpecials = 7;
-
-// clang-format off
-constexpr ThinkerClass VanillaSpecials[] = {
-    {.id = 0, .name = "ceiling", .padded = true, .size = 48},
-    {.id = 1, .name = "door",    .padded = true, .size = 40},
-    {.id = 2, .name = "floor",   .padded = true, .size = 42},
-    {.id = 3, .name = "plat",    .padded = true, .size = 56},
-    {.id = 4, .name = "flash",   .padded = true, .size = 36},
-    {.id = 5, .name = "strobe",  .padded = true, .size = 36},
-    {.id = 6, .name = "glow",    .padded = true, .size = 28},
-};
-// clang-format on
-
-// The map objects, class 0, then the specials: no sound targets between.
-constexpr ThinkerFormat VanillaThinkers{.mobjSize = 154,
-                                        .functionAt = 8,
-                                        .endOfList = VanillaClassEnd,
-                                        .specialsApart = true,
-                                        .soundTargetSize = 0,
-                                        .endOfSpecials = VanillaEndOfSpecials,
-                                        .specials = VanillaSpecials,
-                                        .unknownThinker = {"Unknown tclass ", " in savegame"},
-                                        .unknownSpecial = {"Unknown tclass ", " in savegame"},
-                                        .unmeasuredBelow = 0};
-
-constexpr BodyRule VanillaRule = VanillaBody(nullptr);
-
-}  // namespace
-
-ThinkerWalk WalkVanillaThinkers(Bytes b, std::int64_t recordsEnd) {
-    const auto size = static_cast<std::int64_t>(b.size());
-    ThinkerWalk walk = WalkThinkers(b, recordsEnd, size, VanillaRule, VanillaThinkers);
-    // The world is 2-byte values: a chain starting an odd number of bytes
-    // after the records is not where the game would read it.
-    if (walk.chainStart && (*walk.chainStart - recordsEnd) % 2 != 0) {
-        std::int64_t start = *walk.chainStart;
-        return {.chainStart = start,
-                .broken = WalkBreak{start, "world",
-                                    "the world before the thinkers is " +
-                                        std::to_string(start - recordsEnd) +
-                                        " bytes, not a whole number of 2-byte values"}};
-    }
-    if (walk.broken || !walk.listEnd) return walk;
-    std::int64_t end = *walk.listEnd;
-    std::int64_t marker = end + 1;
-    if (marker >= size) {
-        walk.broken =
-            WalkBreak{marker, "past-end",
-                      "the end marker at " + std::to_string(marker) +
-                          " runs past the end of the file (" + std::to_string(size) + " bytes)"};
-    } else if (std::uint8_t got = b[static_cast<std::size_t>(marker)]; got != VanillaEndMarker) {
-        walk.broken = WalkBreak{marker, "end-marker",
-                                "no end marker: the byte after the end of specials at " +
-                                    std::to_string(end) + " is " + std::to_string(got) +
-                                    ", not 0x1d (the game stops: \"Bad savegame\")"};
-    } else {
-        walk.marker = marker;
-    }
-    return walk;
 }
 
 }  // namespace talviron

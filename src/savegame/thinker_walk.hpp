@@ -1,10 +1,12 @@
 #pragma once
 
-// The thinkers of a save, walked as the game's loader walks them, without
-// the map's WAD: the world's size is unknown, so the chain is found from a
-// map object naming a player and followed back to its first object, then
-// walked forward by the format's table of class bytes to the end of the
-// specials.
+// The thinkers of a save, walked as the game's loader walks them by the
+// format's table of class bytes, to the end of the last list. With the
+// map, the walk starts where the world ends and the sound targets number
+// the map's sectors. Without it, the start is looked for: each map object
+// shaped as a player's body is followed back to the first object of its
+// chain, a candidate start the check accepts only if the walk from it
+// reaches the format's end marker cleanly.
 
 #include <cstdint>
 #include <optional>
@@ -12,35 +14,42 @@
 #include <string>
 #include <vector>
 
+#include "savegame/check_finding.hpp"
 #include "savegame/layout.hpp"
 
 namespace talviron {
 
 struct WalkBreak {
     std::int64_t offset;
-    std::string kind;  // "thinker-class", "past-end", "end-marker", "no-thinkers", "world"
+    FindingKind kind;  // PastEnd, ThinkerClass, ThinkerUnmeasured or NoThinkers
     std::string message;
 };
 
 struct ThinkerWalk {
-    std::optional<std::int64_t> chainStart;  // the first thinker's class byte
-    std::vector<std::int64_t> mobjs{};       // each map object's first byte, in order
+    std::optional<std::int64_t> chainStart{};  // the first thinker's class byte
+    std::vector<std::int64_t> mobjs{};         // each map object's first byte, in order
     int specials = 0;
     // The last list's end class byte, once every thinker has been walked.
     std::optional<std::int64_t> listEnd{};
-    std::optional<std::int64_t> marker{};  // DOOM 1.9: the end marker after the end of specials
-    std::optional<WalkBreak> broken;       // where the walk stopped, and why
+    std::optional<WalkBreak> broken{};  // where the walk stopped, and why
 };
 
-// Over the whole file held in memory, up to `end` (the end marker, or the
-// file's size); the world follows the players' records, which end at
-// recordsEnd.
+// From the class byte at start up to end (the file's size, or less);
+// sectors: the map's count, the number of the sound targets between the
+// lists where the format has them (null: looked for).
+ThinkerWalk WalkThinkersFrom(std::span<const std::uint8_t> file, std::int64_t start,
+                             std::int64_t end, const BodyRule& body, const ThinkerFormat& format,
+                             std::optional<std::int64_t> sectors);
+
+// Without the map: candidate starts after recordsEnd, in file order, at
+// most `most` of them.
+std::vector<std::int64_t> ChainStarts(std::span<const std::uint8_t> file, std::int64_t recordsEnd,
+                                      const BodyRule& body, const ThinkerFormat& format,
+                                      std::size_t most);
+
+// The walk from the first candidate start (NoThinkers when there is none).
 ThinkerWalk WalkThinkers(std::span<const std::uint8_t> file, std::int64_t recordsEnd,
                          std::int64_t end, const BodyRule& body, const ThinkerFormat& format);
-
-// DOOM 1.9 (and Crispy Doom): the walk, the world's 2-byte values before it
-// and the end marker after it.
-ThinkerWalk WalkVanillaThinkers(std::span<const std::uint8_t> file, std::int64_t recordsEnd);
 
 // The player (1..4) a map object names, or 0.
 std::uint32_t MobjPlayer(std::span<const std::uint8_t> file, std::int64_t mobj,

@@ -39,4 +39,13 @@ bool IsDoom19Version(SaveFile& file);
 // The DOOM 1.9 player record, shared with Crispy Doom.
 std::span<const Field> Doom19PlayerFields();
 
+// DOOM 1.9's thinkers and world, shared with Crispy Doom.
+extern const ThinkerFormat VanillaThinkers;
+
+// The end marker right after the end of specials, as DOOM 1.9's loader
+// reads it ("Bad savegame" otherwise); null when it is not there (the
+// finding is added).
+std::optional<std::int64_t> VanillaMarker(std::span<const std::uint8_t> file, std::int64_t listEnd,
+                                          Findings& out);
+
 }  // namespace talviron

@@ -476,15 +476,16 @@ Problem CheckWalk(Input data) {
     }
     memory = nullptr;
     if (file.writes > 0 || file.bytes != before) return "the check wrote to the file";
-    std::int64_t last = 0;
+    std::int64_t last = -1;
     for (const CheckProblem& problem : check.problems) {
-        if (problem.offset < 0 || problem.offset > static_cast<std::int64_t>(before.size())) {
-            return "problem at " + std::to_string(problem.offset) + " outside a file of " +
+        std::int64_t offset = problem.offset.value_or(-1);
+        if (offset > static_cast<std::int64_t>(before.size())) {
+            return "problem at " + std::to_string(offset) + " outside a file of " +
                    std::to_string(before.size()) + " bytes: " + problem.message;
         }
-        if (problem.offset < last) return "problems out of order at " + problem.message;
-        if (problem.kind.empty() || problem.message.empty()) return "a problem without words";
-        last = problem.offset;
+        if (offset < last) return "problems out of order at " + problem.message;
+        if (problem.message.empty()) return "a problem without words";
+        last = offset;
     }
     return std::nullopt;
 }

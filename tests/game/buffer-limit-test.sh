@@ -29,7 +29,8 @@ LIMIT=180224
 # 1. A normal save.
 if game_new_save "$GAME_IWAD2" "$WORK/map01.dsg" "LIMIT" -warp 1; then
     out=$("$talviron" --check "$WORK/map01.dsg"); rc=$?
-    if [ $rc != 0 ] || [ "$out" != "$WORK/map01.dsg: ok (DOOM 1.9)" ]; then
+    if [ $rc != 0 ] || [ "$(tail -n1 <<<"$out")" != "$WORK/map01.dsg: ok (DOOM 1.9)" ] ||
+        grep -q -e ': error: ' -e ': warning: ' <<<"$out"; then
         fail "MAP01 ($(stat -c %s "$WORK/map01.dsg") bytes): --check exit $rc: $out"
     else
         echo "MAP01: $(stat -c %s "$WORK/map01.dsg") bytes, --check: ok"
@@ -52,13 +53,17 @@ echo "vanilla_savegame_limit 0" >>"$GAME_WORK/home/.local/share/chocolate-doom/c
 if game_new_save "$GAME_IWAD2" "$WORK/map12.dsg" "LIMIT" -warp 12; then
     size=$(stat -c %s "$WORK/map12.dsg")
     [ "$size" -gt $LIMIT ] || fail "MAP12 is $size bytes, not over $LIMIT"
-    out=$("$talviron" --check "$WORK/map12.dsg"); rc=$?
-    want="$WORK/map12.dsg:$LIMIT: the game is $size bytes, more than the original game's save buffer of 180224 (0x2c000)"
-    [ $rc = 1 ] || fail "MAP12: --check exit $rc, not 1"
-    [ "$(printf '%s\n' "$out" | wc -l)" = 1 ] || fail "MAP12: more than the one problem: $out"
-    case $out in "$want"*) ;; *) fail "MAP12: --check said: $out" ;; esac
-    json=$("$talviron" --check --json "$WORK/map12.dsg")
-    case $json in *'{"offset":180224,"kind":"buffer-limit"'*) ;; *) fail "MAP12: --check --json said: $json" ;; esac
+    # A warning: the game loads it; --strict fails on it.
+    "$talviron" --check --wad "$GAME_IWAD2" "$WORK/map12.dsg" >/dev/null ||
+        fail "MAP12: --check exit $?, not 0 (a warning only)"
+    out=$("$talviron" --check --strict --wad "$GAME_IWAD2" "$WORK/map12.dsg"); rc=$?
+    want="$WORK/map12.dsg:$LIMIT: warning: the game is $size bytes, more than the original game's save buffer of 180224 (0x2c000)"
+    [ $rc = 1 ] || fail "MAP12: --check --strict exit $rc, not 1"
+    [ "$(printf '%s\n' "$out" | grep -c -e ': warning: ' -e ': error: ')" = 1 ] ||
+        fail "MAP12: more than the one problem: $out"
+    case $out in *"$want"*) ;; *) fail "MAP12: --check said: $out" ;; esac
+    json=$("$talviron" --check --json --wad "$GAME_IWAD2" "$WORK/map12.dsg")
+    case $json in *'{"offset":180224,"severity":"warning","kind":"buffer-limit"'*) ;; *) fail "MAP12: --check --json said: $json" ;; esac
     echo "MAP12, vanilla_savegame_limit 0: $size bytes, --check: $out"
 else
     fail "no MAP12 save with vanilla_savegame_limit 0"

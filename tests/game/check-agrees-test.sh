@@ -68,7 +68,7 @@ open(sys.argv[2], 'wb').write(data)
 PY
     out=$("$talviron" --check "$copy"); rc=$?
     said=$(sed -n 's/.*(the game stops: "\(.*\)")$/\1/p' <<<"$out")
-    if [ $rc != 1 ] || [[ "$out" != "$copy:$offset: unknown "*" class $value at $offset "* ]] ||
+    if [ $rc != 1 ] || [[ "$out" != *"$copy:$offset: error: unknown "*" class $value at $offset "* ]] ||
         [ -z "$said" ]; then
         fail "$fixture with $value at $offset: --check exit $rc: $out"; return
     fi

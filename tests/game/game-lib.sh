@@ -501,6 +501,9 @@ game_resave() {
         if [ "$GAME_E_LOADGAME" = 0 ]; then
             { _game_key F3 && _game_key Return && sleep "$GAME_LOAD_SETTLE"; } || rc=2
         fi
+        # The function GAME_AFTER_LOAD names, if set, plays the loaded game
+        # before the save menu pauses it (a pending weapon raised, a shot).
+        [ $rc -ne 0 ] || [ -z "${GAME_AFTER_LOAD:-}" ] || "$GAME_AFTER_LOAD" || rc=2
         [ $rc -ne 0 ] || { game_save_slot 1 "$desc" && game_wait_file "$save/$n1"; } || rc=$?
     else
         rc=2
@@ -649,3 +652,58 @@ _game_fire() {
     sleep 1
 }
 game_fire_save() { GAME_BEFORE_SAVE=_game_fire game_new_save "$@"; }
+
+# game_net_demo IWAD OUTFILE [ENGINE ARGS, e.g. -warp 1]
+# A demo of a two-player cooperative game of Chocolate Doom (GAME_CHOCOLATE_BIN):
+# a private server recording it (-record, -maxdemo 3: about ten seconds,
+# then the server writes it and quits) and a second engine joined over
+# 127.0.0.1.  OUTFILE is the .lmp.  For the engines with no network game
+# of their own (DSDA-Doom 0.27 to 0.29), whose playback of it is a game of
+# two players that their menu saves (game_demo_save).
+game_net_demo() {
+    local iwad=$1 out=$2 s1 s2 port demo i engine=$GAME_ENGINE release=$GAME_RELEASE rc=1
+    shift 2
+    game_use chocolate
+    s1=$(mktemp -d "$GAME_WORK/save.XXXXXX")
+    s2=$(mktemp -d "$GAME_WORK/save.XXXXXX")
+    demo=$(mktemp -u "$GAME_WORK/netdemo.XXXXXX")
+    port=$((20000 + RANDOM % 20000))
+    if game_launch "$iwad" "$s1" -privateserver -nodes 2 -port "$port" \
+        -skill "${GAME_SKILL:-3}" -record "$demo" -maxdemo 3 "$@"; then
+        GAME_PEER_PID=$GAME_PID GAME_PEER_WRAP_PID=$GAME_WRAP_PID
+        if game_launch "$iwad" "$s2" -connect "127.0.0.1:$port"; then
+            for ((i = 0; i < 300; i++)); do
+                [ -s "$demo.lmp" ] && ! _game_alive "$GAME_PEER_PID" && { rc=0; break; }
+                sleep 0.1
+            done
+        fi
+    fi
+    game_stop || true
+    _game_stop_peer
+    game_use "$engine" $release
+    [ $rc = 0 ] || { game_err "no netgame demo recorded"; return 1; }
+    cp "$demo.lmp" "$out"
+}
+
+# game_demo_save IWAD DEMO OUTFILE DESCRIPTION [ENGINE ARGS]
+# The current engine plays DEMO back (-playdemo) and, two seconds in, saves
+# it from the menu to slot 0: OUTFILE holds every player of the demo.
+game_demo_save() {
+    local iwad=$1 demo=$2 out=$3 desc=$4 save name rc=0
+    shift 4
+    name=$(game_save_name 0)
+    save=$(mktemp -d "$GAME_WORK/save.XXXXXX")
+    game_launch "$iwad" "$save" -playdemo "$demo" "$@" || return 1
+    if game_wait_window; then
+        sleep 2
+        { game_save_slot 0 "$desc" && game_wait_file "$save/$name"; } || rc=$?
+    else
+        rc=1
+    fi
+    game_stop || true
+    if [ $rc -ne 0 ]; then
+        game_err "no savegame of the demo's playback (rc $rc):"; game_errors >&2
+        return 1
+    fi
+    cp "$save/$name" "$out"
+}

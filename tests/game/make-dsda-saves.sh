@@ -13,6 +13,9 @@
 #   OUTDIR/dsdaR-map01-solonet.dsg a fresh MAP01 with -solo-net (a net game
 #                                  of one player: these releases have no
 #                                  network game for a second one)
+#   OUTDIR/dsdaR-coop.dsg          two players: a netgame demo recorded by
+#                                  Chocolate Doom (MAP01) played back by the
+#                                  release, saved from the menu 2 s in
 # Options: --only R[,R...] (e.g. --only 029).
 # Usage: make-dsda-saves.sh [--only RELEASES] OUTDIR
 set -euo pipefail
@@ -38,6 +41,7 @@ mkdir -p "$outdir"
 CHEATS="iddqd idkfa idbeholdr idbeholda idbeholdl"
 RELEASES=("029 0.29.4" "028 0.28.3" "027 0.27.5")
 
+game_require "$GAME_CHOCOLATE_BIN"
 game_require_engines dsda-doom-0.29.4 dsda-doom-0.28.3 dsda-doom-0.27.5
 game_env_init
 trap game_env_cleanup EXIT
@@ -64,5 +68,7 @@ for r in "${RELEASES[@]}"; do
         "TALVIRON MAP07" -warp 7 -complevel 2
     GAME_CHEATS="" game_new_save "$GAME_IWAD2" "$p-map01-solonet.dsg" "TALVIRON NET" \
         -warp 1 -complevel 21 -solo-net
+    game_net_demo "$GAME_IWAD2" "$GAME_WORK/coop.lmp" -warp 1
+    game_demo_save "$GAME_IWAD2" "$GAME_WORK/coop.lmp" "$p-coop.dsg" "TALVIRON COOP"
 done
 ls -l "$outdir"/dsda0*.dsg

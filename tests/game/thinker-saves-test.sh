@@ -26,7 +26,7 @@ failures=0 saves=0
 for save in "$work"/*.dsg; do
     saves=$((saves + 1))
     out=$("$talviron" --check --json "$save"); rc=$?
-    if [ $rc != 0 ] || [[ "$out" != *'"checked":"header, records, thinkers, specials,'* ]]; then
+    if [ $rc != 0 ] || [[ "$out" != *'"checked":"header, records, world, thinkers, specials,'* ]]; then
         echo "FAIL: $(basename "$save"): --check exit $rc: $out"
         failures=$((failures + 1))
     else

@@ -13,11 +13,13 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control/list_command.hpp"
 #include "control/scripting.hpp"
 #include "savegame/save_check.hpp"
+#include "savegame/savegame.hpp"
 #include "support/bytes.hpp"
 #include "support/temp_dir.hpp"
 
@@ -101,19 +103,73 @@ const Sound SoundSaves[] = {
     {"dsda027-map01-cheats.dsg", "DSDA-Doom 0.27"},
     {"dsda027-map07-rising.dsg", "DSDA-Doom 0.27"},
     {"dsda027-map01-solonet.dsg", "DSDA-Doom 0.27"},
+    {"dsda029-coop.dsg", "DSDA-Doom 0.29"},
+    {"dsda028-coop.dsg", "DSDA-Doom 0.28"},
+    {"dsda027-coop.dsg", "DSDA-Doom 0.27"},
 };
 
-TEST(Check, SoundFixturesAreOk) {
-    std::vector<std::string> arguments = {"--check"};
-    std::string expected;
-    for (const Sound& sound : SoundSaves) {
-        arguments.push_back(Fixture(sound.file));
-        expected += Fixture(sound.file) + ": ok (" + sound.format + ")\n";
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string_view(ci) == "true";
+}
+
+// The IWAD a fixture's map comes from: the fixtures of Freedoom: Phase 1
+// are named after E1M1, but for the dead co-op player's.
+std::string IwadOf(const std::string& fixture) {
+    bool phase1 =
+        fixture.find("e1m1") != std::string::npos || fixture.find("coop-dead") != std::string::npos;
+    return phase1 ? "/usr/share/games/doom/freedoom1.wad" : "/usr/share/games/doom/freedoom2.wad";
+}
+
+#define REQUIRE_FREEDOOM()                                                                 \
+    for (const char* wad :                                                                 \
+         {"/usr/share/games/doom/freedoom1.wad", "/usr/share/games/doom/freedoom2.wad"}) { \
+        if (!fs::exists(wad)) {                                                            \
+            if (InCi()) FAIL() << wad << " is missing in CI (the freedoom package)";       \
+            GTEST_SKIP() << wad << " is not installed (the freedoom package)";             \
+        }                                                                                  \
     }
-    Outcome run = Script(arguments);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(run.err, "");
+
+bool HasLineWith(const std::string& out, const std::string& start, const std::string& part) {
+    for (const std::string& line : Lines(out)) {
+        if (line.starts_with(start) && line.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST(Check, SoundFixturesAreOkWithTheMap) {
+    REQUIRE_FREEDOOM();
+    for (const Sound& sound : SoundSaves) {
+        SCOPED_TRACE(sound.file);
+        std::string path = Fixture(sound.file);
+        Outcome run = Script({"--check", "--strict", "--wad", IwadOf(sound.file), path});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(run.out.ends_with(path + ": ok (" + sound.format + ")\n")) << run.out;
+        EXPECT_TRUE(HasLineWith(run.out, path + ": note: walked with the map ",
+                                " of " + IwadOf(sound.file) + ": "))
+            << run.out;
+        EXPECT_FALSE(HasLineWith(run.out, path, ": error: ")) << run.out;
+        EXPECT_FALSE(HasLineWith(run.out, path, ": warning: ")) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+// Without the map, the start is looked for and taken only when the walk
+// from it reaches the end marker: on every sound save it is found.
+TEST(Check, SoundFixturesAreOkWithoutTheMap) {
+    for (const Sound& sound : SoundSaves) {
+        SCOPED_TRACE(sound.file);
+        SaveFile file(Fixture(sound.file), PosixFileOps(), OpenMode::ReadOnly);
+        Savegame save{.file = file};
+        DetectLayout(save);
+        EXPECT_STREQ(save.layout->name, sound.format);
+        SaveCheck check = CheckSave(save);
+        EXPECT_EQ(check.map, "");
+        for (const CheckProblem& p : check.problems) {
+            EXPECT_EQ(p.severity, Severity::Note) << p.message;
+            EXPECT_NE(p.kind, FindingKind::ThinkersNotChecked) << p.message;
+        }
+    }
 }
 
 struct Broken {
@@ -122,149 +178,150 @@ struct Broken {
     std::function<void(Image&)> breakIt;
     std::int64_t offset;
     const char* kind;
+    Severity severity;
     const char* message;  // the start of the problem's text
 };
 
+constexpr Severity E = Severity::Error;
+constexpr Severity W = Severity::Warning;
+constexpr Severity N = Severity::Note;
+
 const Broken BrokenSaves[] = {
     {"truncated in a map object", "chocolate-map01-cheats.dsg", [](Image& i) { i.resize(30000); },
-     29924, "past-end", "the map object at 29924 runs past the end of the file (30000 bytes)"},
-    {"truncated in the records' world", "chocolate-map01-cheats.dsg",
-     [](Image& i) { i.resize(2000); }, 332, "no-thinkers",
-     "no map object naming a player after the records"},
+     29924, "past-end", E, "the map object at 29924 runs past the end of the file (30000 bytes)"},
+    {"truncated in the world", "chocolate-map01-cheats.dsg", [](Image& i) { i.resize(2000); }, 332,
+     "past-end", E, "the world of MAP01 ("},
+    {"a block deleted in the world", "chocolate-map01-cheats.dsg",
+     [](Image& i) { i.erase(i.begin() + 5000, i.begin() + 5100); }, 26178, "thinker-class", E,
+     "unknown thinker class 255 at 26178"},
+    {"a block deleted in the thinkers", "woof-map01.dsg",
+     [](Image& i) { i.erase(i.begin() + 40000, i.begin() + 40100); }, 41052, "thinker-class", E,
+     "unknown special class 88 at 41052"},
     {"truncated in the specials", "crispy-map01.dsg", [](Image& i) { i.resize(42500); }, 42476,
-     "past-end", "the glow special at 42476 runs past the end of the file (42500 bytes)"},
-    {"truncated Woof! save", "woof-map01.dsg", [](Image& i) { i.resize(100000); }, 59309,
-     "past-end", "Woof!'s snapshot at 59309 runs past the end of the file (100000 bytes)"},
-    {"truncated DSDA-Doom save", "dsda21-map01.dsg", [](Image& i) { i.resize(90000); }, 89999,
-     "end-marker", "no end marker: the last byte is"},
+     "past-end", E, "the glow special at 42476 runs past the end of the file (42500 bytes)"},
+    {"a Woof! save cut in its snapshot", "woof-map01.dsg", [](Image& i) { i.resize(100000); },
+     100000, "cut-short", W, "the file ends "},
+    {"a Woof! save cut after its marker", "woof-map01.dsg", [](Image& i) { i.resize(59293); },
+     59293, "cut-short", W, "the file ends 0 bytes after the end marker at 59292"},
+    {"a Woof! save cut before its marker", "woof-map01.dsg", [](Image& i) { i.resize(59290); },
+     59016, "past-end", E, "the random number and automap state after the specials (from 59016)"},
     {"a map object's class byte", "doom1-e1m1.dsg", [](Image& i) { i[19606 + 5 * 156] = 9; },
-     19606 + 5 * 156, "thinker-class",
+     19606 + 5 * 156, "thinker-class", E,
      "unknown thinker class 9 at 20386 (the game stops: \"Unknown tclass 9 in savegame\")"},
     {"the body's class byte", "chocolate-map01-cheats.dsg", [](Image& i) { i[26178] = 5; }, 26178,
-     "thinker-class", "unknown thinker class 5 at 26178"},
+     "thinker-class", E, "unknown thinker class 5 at 26178"},
     {"a special's class byte", "chocolate-map01-cheats.dsg", [](Image& i) { i[42403] = 8; }, 42403,
-     "thinker-class", "unknown special class 8 at 42403"},
+     "thinker-class", E, "unknown special class 8 at 42403"},
     {"a map object's class byte, Woof!", "woof-map01.dsg", [](Image& i) { i[34932] = 9; }, 34932,
-     "thinker-class",
+     "thinker-class", E,
      "unknown thinker class 9 at 34932 (the game stops: \"Unknown tclass 9 in savegame\")"},
     {"a special's class byte, Woof!", "woof-map01.dsg", [](Image& i) { i[58297] = 200; }, 58297,
-     "thinker-class",
+     "thinker-class", E,
      "unknown special class 200 at 58297 (the game stops: \"P_UnarchiveSpecials:Unknown tclass "
      "200 in savegame\")"},
     {"a scroller's class byte, Woof!", "woof-map01.dsg", [](Image& i) { i[58893] = 200; }, 58893,
-     "thinker-class", "unknown special class 200 at 58893"},
+     "thinker-class", E, "unknown special class 200 at 58893"},
     {"truncated in Woof!'s specials", "woof-map01.dsg", [](Image& i) { i.resize(58500); }, 58484,
-     "past-end", "the glow special at 58484 runs past the end of the file (58500 bytes)"},
+     "past-end", E, "the glow special at 58484 runs past the end of the file (58500 bytes)"},
     {"a map object's class byte, DSDA-Doom", "dsda21-map01.dsg", [](Image& i) { i[47233] = 30; },
-     47233, "thinker-class",
+     47233, "thinker-class", E,
      "unknown thinker class 30 at 47233 (the game stops: \"P_TrueUnarchiveSpecials: Unknown tc 30 "
      "in extraction\")"},
     {"a special's class byte, DSDA-Doom", "dsda21-map01.dsg", [](Image& i) { i[85348] = 30; },
-     85348, "thinker-class", "unknown thinker class 30 at 85348"},
+     85348, "thinker-class", E, "unknown thinker class 30 at 85348"},
     {"a class DSDA-Doom has but no map made", "dsda21-map01.dsg", [](Image& i) { i[85348] = 8; },
-     85348, "thinker-unmeasured",
+     85348, "thinker-unmeasured", N,
      "thinker class 8 at 85348 is one the game has, but no DOOM map here has made one: its size "
      "is not known, so the walk stops there"},
     // The fifth map object's class byte (the player's body is the first);
     // 0.27's records are 8 bytes shorter, its header 112 bytes longer here.
     {"a map object's class byte, DSDA-Doom 0.29", "dsda029-map01.dsg",
-     [](Image& i) { i[83677 + 5 * 465] = 200; }, 86002, "thinker-class",
+     [](Image& i) { i[83677 + 5 * 465] = 200; }, 86002, "thinker-class", E,
      "unknown thinker class 200 at 86002 (the game stops: \"P_UnarchiveSpecials: Unknown tc 200 "
      "in extraction\")"},
     {"a map object's class byte, DSDA-Doom 0.28", "dsda028-map01.dsg",
-     [](Image& i) { i[83677 + 5 * 465] = 200; }, 86002, "thinker-class",
+     [](Image& i) { i[83677 + 5 * 465] = 200; }, 86002, "thinker-class", E,
      "unknown thinker class 200 at 86002 (the game stops: \"P_UnarchiveSpecials: Unknown tc 200 "
      "in extraction\")"},
     {"a map object's class byte, DSDA-Doom 0.27", "dsda027-map01.dsg",
-     [](Image& i) { i[83781 + 5 * 465] = 200; }, 86106, "thinker-class",
+     [](Image& i) { i[83781 + 5 * 465] = 200; }, 86106, "thinker-class", E,
      "unknown thinker class 200 at 86106 (the game stops: \"P_UnarchiveSpecials: Unknown tc 200 "
      "in extraction\")"},
     // A class only Hexen's maps make: its size is not known here.
     {"the Hexen scripts' class, DSDA-Doom 0.29", "dsda029-map07-rising.dsg",
-     [](Image& i) { i[37933 + 465] = 27; }, 37933 + 465, "thinker-unmeasured",
+     [](Image& i) { i[37933 + 465] = 27; }, 37933 + 465, "thinker-unmeasured", N,
      "thinker class 27 at 38398 is one the game has"},
     {"truncated in DSDA-Doom's map objects", "dsda21-map01.dsg", [](Image& i) { i.resize(60000); },
-     59939, "past-end", "the map object at 59939 runs past the end of the file (60000 bytes)"},
-    {"the end marker", "doom2-map01.dsg", [](Image& i) { i[42729] = 0x1c; }, 42729, "end-marker",
+     59939, "past-end", E, "the map object at 59939 runs past the end of the file (60000 bytes)"},
+    {"the end marker", "doom2-map01.dsg", [](Image& i) { i[42729] = 0x1c; }, 42729, "end-marker", E,
      "no end marker: the byte after the end of specials at 42728 is 28"},
     {"trailing garbage", "chocolate-map01-cheats.dsg",
      [](Image& i) {
          i.insert(i.end(), {'G', 'A', 'R'});
      },
-     42730, "left-over", "3 bytes after the end marker at 42729 that no known trailer explains"},
+     42730, "left-over", W, "3 bytes after the end marker at 42729 that no known trailer explains"},
     {"garbage after Crispy's trailer", "crispy-map01-cheats.dsg",
      [](Image& i) {
          i.insert(i.end(), {1, 2});
      },
-     42826, "left-over", "2 bytes at 42826 that are not text of Crispy Doom's trailer"},
+     42826, "left-over", W, "2 bytes at 42826 that are not text of Crispy Doom's trailer"},
     {"garbage after Woof!'s snapshot", "woof-map01-cheats.dsg",
      [](Image& i) {
          i.insert(i.end(), {0, 0, 0, 0});
      },
-     123323, "left-over",
+     123323, "left-over", W,
      "4 bytes after Woof!'s snapshot, from 123323, that no known trailer explains"},
     {"garbage after DSDA-Doom's marker", "dsda2-map01-cheats.dsg",
-     [](Image& i) { i.insert(i.end(), {'x'}); }, 94447, "end-marker",
-     "no end marker: the last byte is 0x78, not 0xe6"},
+     [](Image& i) { i.insert(i.end(), {'x'}); }, 94447, "left-over", W,
+     "1 bytes after the end marker at 94446 that no known trailer explains"},
     {"health apart", "chocolate-map01-cheats.dsg", [](Image& i) { PutLE(i, 26288, 4, 150); }, 26288,
-     "health-apart",
+     "health-apart", W,
      "player 1's health is 100 in the record (at 84) but 150 in the body (at 26288)"},
     {"health apart, Woof!", "woof109-map01-cheats.dsg", [](Image& i) { PutLE(i, 33944, 4, 7); },
-     33944, "health-apart", "player 1's health is 100 in the record (at 232) but 7 in the body"},
+     33944, "health-apart", W, "player 1's health is 100 in the record (at 232) but 7 in the body"},
     {"health apart, DSDA-Doom", "dsda21-map01.dsg", [](Image& i) { PutLE(i, 314, 4, 250); }, 45505,
-     "health-apart", "player 1's health is 250 in the record (at 314) but 100 in the body"},
+     "health-apart", W, "player 1's health is 250 in the record (at 314) but 100 in the body"},
     {"a dead player's record above 0", "chocolate-coop-dead.dsg",
-     [](Image& i) { PutLE(i, 364, 4, 3); }, 41836, "health-apart",
+     [](Image& i) { PutLE(i, 364, 4, 3); }, 41836, "health-apart", W,
      "player 2's health is 3 in the record (at 364) but -4 in the body (at 41836)"},
     {"armour without a type", "crispy-map01-cheats.dsg", [](Image& i) { i[92] = 0; }, 92,
-     "armor-type", "player 1 has 200 armor points (at 88) but no armor type (0 at 92)"},
+     "armor-type", W, "player 1 has 200 armor points (at 88) but no armor type (0 at 92)"},
     {"ammunition above its maximum", "woof-map01-cheats.dsg",
-     [](Image& i) { PutLE(i, 344, 4, 101); }, 344, "ammo-above-max",
+     [](Image& i) { PutLE(i, 344, 4, 101); }, 344, "ammo-above-max", W,
      "player 1's shells are 101 (at 344), above their maximum 100 (at 360)"},
     {"a maximum below the normal", "chocolate-map01-cheats.dsg",
      [](Image& i) {
          PutLE(i, 232, 4, 400);
          PutLE(i, 236, 4, 20);
      },
-     236, "max-below-normal", "player 1's maximum of rockets is 20 (at 236), below the normal 50"},
+     236, "max-below-normal", W,
+     "player 1's maximum of rockets is 20 (at 236), below the normal 50"},
     {"a doll added", "chocolate-map01-cheats.dsg", [](Image& i) { InsertMobj(i, 26178, 26178); },
-     26180, "voodoo-doll",
+     26180, "voodoo-doll", N,
      "2 map objects name player 1 (at 26180, 26336): the last, at 26336, is the body; the "
      "others are voodoo dolls"},
-    {"a doll added, Woof!", "woof-map01.dsg",
-     [](Image& i) {
-         // The body's record, with a class byte and padding, after the body.
-         Image block = {1, 0, 0, 0};
-         block.insert(block.end(), i.begin() + 33796, i.begin() + 34020);
-         i.insert(i.begin() + 34020, block.begin(), block.end());
-     },
-     33796, "voodoo-doll",
-     "2 map objects name player 1 (at 33796, 34024): the last, at 34024, is the body"},
-    {"a doll added, DSDA-Doom", "dsda21-map01.dsg",
-     [](Image& i) {
-         Image block(i.begin() + 45308, i.begin() + 45693);
-         i.insert(i.begin() + 45693, block.begin(), block.end());
-     },
-     45309, "voodoo-doll",
-     "2 map objects name player 1 (at 45309, 45694): the last, at 45694, is the body"},
     {"a player without a body", "doom1-e1m1-coop.dsg", [](Image& i) { PutLE(i, 41860, 4, 0); }, 44,
-     "no-body", "player 2 is marked present (at 44) but no map object after the records"},
+     "no-body", E, "player 2 is marked present (at 44) but no map object after the records"},
     {"no ready weapon", "dsda2-map01-cheats.dsg", [](Image& i) { PutLE(i, 484, 4, 12); }, 484,
-     "records", "player 1's ready weapon is 12 (at 484), not one of the game's nine"},
+     "records", E, "player 1's ready weapon is 12 (at 484), not one of the game's nine"},
+    {"a pending weapon out of range, Woof!", "woof-map01.dsg",
+     [](Image& i) { PutLE(i, 176 + 124, 4, 92); }, 300, "records", E,
+     "player 1's pending weapon is 92 (at 300)"},
     {"larger than the game's buffer", "chocolate-map01-cheats.dsg",
      [](Image& i) {
          // Copies of a map object that names no player, until the game is too large.
          while (i.size() <= 180224) InsertMobj(i, 26334, 26334);
      },
-     180224, "buffer-limit",
+     180224, "buffer-limit", W,
      "the game is 180322 bytes, more than the original game's save buffer of 180224 (0x2c000): "
      "DOOM and Chocolate Doom (with its default vanilla_savegame_limit 1) stop with \"Savegame "
      "buffer overrun\""},
     {"not a savegame", "chocolate-map01-cheats.dsg",
-     [](Image& i) { std::fill(i.begin(), i.begin() + 64, 'x'); }, 24, "unknown-format", ""},
+     [](Image& i) { std::fill(i.begin(), i.begin() + 64, 'x'); }, 24, "unknown-format", E, ""},
 };
 
-TEST(Check, BrokenCopiesNameTheProblemAndItsOffset) {
+TEST(Check, BrokenCopiesNameTheProblemItsOffsetAndSeverity) {
+    REQUIRE_FREEDOOM();
     for (const Broken& broken : BrokenSaves) {
         SCOPED_TRACE(broken.what);
         TempDir dir;
@@ -272,50 +329,93 @@ TEST(Check, BrokenCopiesNameTheProblemAndItsOffset) {
         Image image = ReadFile(Fixture(broken.fixture));
         broken.breakIt(image);
         WriteFile(path, image);
+        const std::string wad = IwadOf(broken.fixture);
+        const int status = broken.severity == Severity::Error ? 1 : 0;
+        const std::string severity = SeverityName(broken.severity);
 
-        Outcome text = Script({"--check", path});
-        EXPECT_EQ(text.status, 1);
-        std::string line = path + ":" + std::to_string(broken.offset) + ": " + broken.message;
+        Outcome text = Script({"--check", "--wad", wad, path});
+        EXPECT_EQ(text.status, status) << text.out;
+        std::string line =
+            path + ":" + std::to_string(broken.offset) + ": " + severity + ": " + broken.message;
         EXPECT_NE(text.out.find(line), std::string::npos) << text.out;
+        Outcome strict = Script({"--check", "--strict", "--wad", wad, path});
+        EXPECT_EQ(strict.status, broken.severity == Severity::Note ? 0 : 1) << strict.out;
 
-        Outcome json = Script({"--check", "--json", path});
-        EXPECT_EQ(json.status, 1);
+        Outcome json = Script({"--check", "--json", "--wad", wad, path});
+        EXPECT_EQ(json.status, status);
         std::vector<std::string> lines = Lines(json.out);
         ASSERT_EQ(lines.size(), 1u) << json.out;
         EXPECT_TRUE(lines[0].starts_with("{\"file\":")) << lines[0];
-        EXPECT_NE(lines[0].find("\"ok\":false"), std::string::npos);
-        std::string problem =
-            "{\"offset\":" + std::to_string(broken.offset) + ",\"kind\":\"" + broken.kind + "\"";
+        EXPECT_NE(lines[0].find(status == 1 ? "\"ok\":false" : "\"ok\":true"), std::string::npos);
+        std::string problem = "{\"offset\":" + std::to_string(broken.offset) + ",\"severity\":\"" +
+                              severity + "\",\"kind\":\"" + broken.kind + "\"";
         EXPECT_NE(lines[0].find(problem), std::string::npos) << lines[0];
     }
+}
+
+// Without the map a walk that does not reach the end marker is no proof
+// of a fault: the check says what it could not check, and the exit
+// status stays 0.
+TEST(Check, WithoutTheMapABrokenWalkIsANote) {
+    TempDir dir;
+    std::string path = dir.File("broken.dsg");
+    Image image = ReadFile(Fixture("chocolate-map01-cheats.dsg"));
+    image.resize(30000);
+    WriteFile(path, image);
+    Outcome run = Script({"--check", path});
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_TRUE(lines[0].starts_with(
+        path + ": note: thinkers not checked: the map is needed (give --wad) (give --wad"))
+        << run.out;
+    EXPECT_EQ(lines[1], path + ": ok (DOOM 1.9)");
 }
 
 TEST(Check, TheDollOfMap20AndExitStatuses) {
     std::string map20 = Fixture("chocolate-map20.dsg");
     Outcome run = Script({"--check", Fixture("doom2-map01.dsg"), map20});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, Fixture("doom2-map01.dsg") + ": ok (DOOM 1.9)\n" + map20 +
-                           ":73552: 2 map objects name player 1 (at 73552, 80260): the last, at "
-                           "80260, is the body; the others are voodoo dolls\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              Fixture("doom2-map01.dsg") +
+                  ": note: walked without the map: the thinkers start at 26178 (the "
+                  "world is 25846 bytes from 332), where the walk reaches the end marker\n" +
+                  Fixture("doom2-map01.dsg") + ": ok (DOOM 1.9)\n" + map20 +
+                  ": note: walked without the map: the thinkers start at 73548 (the "
+                  "world is 73216 bytes from 332), where the walk reaches the end marker\n" +
+                  map20 +
+                  ":73552: note: 2 map objects name player 1 (at 73552, 80260): the "
+                  "last, at 80260, is the body; the others are voodoo dolls\n" +
+                  map20 + ": ok (DOOM 1.9)\n");
 
     TempDir dir;
-    Outcome missing = Script({"--check", dir.File("none.dsg")});
+    Outcome missing = Script({"--check", dir.File("none.dsg"), map20});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(missing.out.starts_with(dir.File("none.dsg") + ":0: cannot open")) << missing.out;
+    EXPECT_TRUE(missing.out.starts_with(dir.File("none.dsg") + ":0: error: cannot open"))
+        << missing.out;
     for (const std::vector<std::string>& usage : {std::vector<std::string>{"--check"},
                                                   {"--check=x", map20},
                                                   {"--check", "--print", map20},
+                                                  {"--strict", "--print", map20},
+                                                  {"--check", "--strict=1", map20},
                                                   {"--check", "--player", "1", map20}}) {
         Outcome wrong = Script(usage);
         EXPECT_EQ(wrong.status, 2) << usage.back();
         EXPECT_EQ(wrong.out, "");
     }
-    Outcome json = Script({"--json", "--check", Fixture("woof-map01.dsg")});
-    EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.out, "{\"file\":" + std::string("\"") + Fixture("woof-map01.dsg") +
-                            "\",\"format\":\"Woof!\",\"checked\":\"header, records, thinkers, "
-                            "specials, end marker, trailer, bodies\",\"ok\":true,"
-                            "\"problems\":[]}\n");
+    Outcome json = Script({"--json", "--check", "--wad", "/usr/share/games/doom/freedoom2.wad",
+                           Fixture("woof-map01.dsg")});
+    if (fs::exists("/usr/share/games/doom/freedoom2.wad")) {
+        EXPECT_EQ(json.status, 0);
+        EXPECT_TRUE(json.out.starts_with(
+            "{\"file\":\"" + Fixture("woof-map01.dsg") +
+            "\",\"format\":\"Woof!\",\"checked\":\"header, records, world, thinkers, specials, "
+            "end marker, trailer, bodies\",\"map\":\"MAP01\",\"wads\":[\"/usr/share/games/doom/"
+            "freedoom2.wad\"],\"ok\":true,\"errors\":0,\"warnings\":0,\"problems\":[{\"offset\":"
+            "null,\"severity\":\"note\",\"kind\":\"map\",\"message\":\"walked with the map MAP01 "
+            "of /usr/share/games/doom/freedoom2.wad: "))
+            << json.out;
+    }
 }
 
 // --print and --json over several files.

@@ -70,8 +70,8 @@ run --check "$fixtures/doom2-map01.dsg" "$fixtures/woof-map01.dsg"
 check "--check of sound saves exits 0" test "$status" = 0
 check "--check says ok per file" test "$(grep -c ': ok (' "$dir/out")" = 2
 run --check "$fixtures/chocolate-map20.dsg"
-check "--check of the doll exits 1" test "$status" = 1
-check "--check names the doll's offset" grep -q ':73552: 2 map objects name player 1' "$dir/out"
+check "--check of the doll (a note) exits 0" test "$status" = 0
+check "--check names the doll's offset" grep -q ":73552: note: 2 map objects name player 1" "$dir/out"
 run --check
 check "--check without a file exits 2" test "$status" = 2
 run --list "$fixtures"

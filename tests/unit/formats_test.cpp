@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -165,6 +166,34 @@ TEST(Formats, TheGamesDeadCoopPlayerIsShownAndGivenHealthWhole) {
     }
 }
 
+// DSDA-Doom's two-player games (a netgame demo's playback, saved): player
+// 2's record follows player 1's, 784 or 792 bytes on, and an edit of
+// player 2 reaches their record and body alone.
+TEST(Formats, PlayerTwoOfDsdaDoomsTwoPlayerGamesIsEditedAtTheirRecordAndBody) {
+    const struct {
+        const char* fixture;
+        std::int64_t health;  // player 2's record health
+        std::int64_t body;    // player 2's body health
+    } cases[] = {{"dsda029-coop.dsg", 1086 + 44, 85149},
+                 {"dsda028-coop.dsg", 1086 + 44, 85149},
+                 {"dsda027-coop.dsg", 1190 + 40, 85245}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        support::TempDir dir;
+        const Image before = Fixture(c.fixture);
+        std::string path = Copy(dir, before);
+        ScriptRun two = Script({"--print", "--player", "2", path});
+        EXPECT_NE(two.out.find("\nPlayer: 2 of 2\nHealth: 100\n"), std::string::npos) << two.out;
+        ScriptRun set = Script({"--set", "health=150", "--player", "2", path});
+        EXPECT_EQ(set.status, 0) << set.err;
+        Image want = before;
+        support::PutLE(want, c.health, 4, 150);
+        support::PutLE(want, c.body, 4, 150);
+        EXPECT_TRUE(support::ReadFile(path) == want)
+            << "bytes other than player 2's health changed";
+    }
+}
+
 // Saves the program cannot prove its edits in are shown, and no option
 // writes to them.
 TEST(Formats, UnprovenFormatsAreShownReadOnly) {
@@ -241,6 +270,38 @@ TEST(Formats, TheWadTheSaveNames) {
         SCOPED_TRACE(c.fixture);
         ScriptRun run = Script({"--print", std::string(TALVIRON_FIXTURES) + "/" + c.fixture});
         EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+    }
+}
+
+}  // namespace
+}  // namespace talviron
+
+namespace talviron {
+namespace {
+
+// A format whose thinkers are walked brings all the check needs: its
+// world, its ends, its body rule. A new layout that forgets one fails here.
+TEST(Layouts, EveryWalkedFormatBringsItsCheckRules) {
+    for (const Layout* layout : AllLayouts()) {
+        SCOPED_TRACE(layout->name);
+        EXPECT_EQ(layout->thinkers != nullptr, layout->check != nullptr);
+        if (layout->check == nullptr) continue;
+        EXPECT_NE(layout->body, nullptr);
+        EXPECT_NE(layout->check->ends, nullptr);
+        EXPECT_NE(std::string(layout->check->coverage), "");
+        EXPECT_GT(int{layout->body->sectorRecord}, 0);
+        EXPECT_GE(layout->body->afterWorld, 0);
+    }
+}
+
+TEST(Findings, EveryKindHasItsOwnNameAndASeverity) {
+    std::set<std::string> names;
+    for (int k = 0; k <= static_cast<int>(FindingKind::TooLarge); ++k) {
+        auto kind = static_cast<FindingKind>(k);
+        std::string name = KindName(kind);
+        EXPECT_FALSE(name.empty()) << k;
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_NE(std::string(SeverityName(SeverityOf(kind))), "");
     }
 }
 

@@ -12,7 +12,9 @@
 #include <sstream>
 #include <string_view>
 
+#include "control/command_line.hpp"
 #include "control/scripting.hpp"
+#include "savegame/wad_search.hpp"
 #include "editing/command_prompt.hpp"
 #include "screen/memory_console.hpp"
 #include "screen/status_screen.hpp"
@@ -190,6 +192,30 @@ TEST(MapNames, RescuePromptNamesTheWadAndTheMap) {
                          "save's has "))
         << rows;
     EXPECT_EQ(support::ReadFile(path), support::ReadFile(Fixture("chocolate-map07-lift.dsg")));
+}
+
+// --wad goes with the full screen too; a WAD missing says where it was
+// named: by the save, or by its folder.
+TEST(MapNames, WadsForTheFullScreenAndWhereAMissingOneWasNamed) {
+    Request request = ParseRequest({"--wad", "freedoom2.wad", "--wad", "x/my.wad", "save.dsg"});
+    EXPECT_EQ(request.mode, Request::Mode::FullScreen);
+    EXPECT_EQ(request.fileName, "save.dsg");
+    EXPECT_EQ(request.wads, (std::vector<std::string>{"freedoom2.wad", "x/my.wad"}));
+
+    support::TempDir dir;
+    std::string path = Placed(dir, "chocolate-map07-lift.dsg", "savegames/nosuch.wad");
+    SaveFile file(path, PosixFileOps(), OpenMode::ReadOnly);
+    Savegame save{.file = file};
+    DetectLayout(save);
+    Result<WadChoice> choice = ChooseWads(save, path, {});
+    ASSERT_FALSE(choice);
+    EXPECT_TRUE(choice.Reason().starts_with(
+        "nosuch.wad is not found (the folder is named after it): give --wad FILE"))
+        << choice.Reason();
+    Result<WadChoice> given = ChooseWads(save, path, {"nosuch.wad"});
+    ASSERT_FALSE(given);
+    EXPECT_TRUE(given.Reason().starts_with("--wad nosuch.wad is not found (looked in"))
+        << given.Reason();
 }
 
 }  // namespace

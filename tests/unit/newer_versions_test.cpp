@@ -105,7 +105,9 @@ TEST(NewerVersions, TheHeaderIsShownAndNoPlayerValue) {
         EXPECT_NE(json.out.find("\"player\": 1\n    }"), std::string::npos) << json.out;
         EXPECT_NE(json.out.find(c.notice), std::string::npos) << json.out;
 
-        Outcome check = Script({"--check", path});
+        // A warning: --check alone passes it, --strict does not.
+        EXPECT_EQ(Script({"--check", path}).status, 0);
+        Outcome check = Script({"--check", "--strict", path});
         EXPECT_EQ(check.status, 1);
         EXPECT_NE(check.out.find(std::string("not checked past the header: ") + c.notice),
                   std::string::npos)

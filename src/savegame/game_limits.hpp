@@ -1,0 +1,30 @@
+#pragma once
+
+// What the game itself allows in a player's record, whatever the format:
+// the weapons and the ammunition with their normal maxima.
+
+#include <cstdint>
+
+#include "savegame/layout.hpp"
+
+namespace talviron {
+
+struct AmmoRule {
+    const char* name;
+    FieldId count;
+    FieldId max;
+    std::int64_t normal;  // the maximum without a backpack, which doubles it
+};
+
+inline constexpr AmmoRule GameAmmo[] = {
+    {"bullets", FieldId::Bullets, FieldId::BulletsMax, 200},
+    {"shells", FieldId::Shells, FieldId::ShellsMax, 50},
+    {"cells", FieldId::Cells, FieldId::CellsMax, 300},
+    {"rockets", FieldId::Rockets, FieldId::RocketsMax, 50},
+};
+
+// The weapons are numbered 0..8; a pending weapon may also be "no change".
+constexpr std::int64_t GameWeapons = 9;
+constexpr std::int64_t NoWeaponChange = 10;
+
+}  // namespace talviron
