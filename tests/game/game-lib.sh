@@ -604,12 +604,13 @@ game_edit_sticks() {
 # floor of SECTOR: what a switch in front of the start moves (Freedoom 2
 # MAP07: the start's pit, sector 55, rises from -128 to 0).  The moving
 # takes game time, so the game is saved into slot 0, 1, ... each after
-# GAME_LIFT_GAP seconds, at most GAME_LIFT_TRIES times; the first save
-# that has it goes to OUTFILE.  Fails if none has it.
+# GAME_LIFT_GAP seconds, at most GAME_LIFT_TRIES times; the save after the
+# first that has it goes to OUTFILE (the one that has it, when the tries run
+# out).  Fails if none has it.
 GAME_LIFT_GAP=${GAME_LIFT_GAP:-2}
-GAME_LIFT_TRIES=${GAME_LIFT_TRIES:-4}
+GAME_LIFT_TRIES=${GAME_LIFT_TRIES:-5}
 game_lift_save() {
-    local iwad=$1 out=$2 desc=$3 sector=$4 floor=$5 save rc=1 slot name got=""
+    local iwad=$1 out=$2 desc=$3 sector=$4 floor=$5 save rc=1 slot name keep="" got=""
     shift 5
     save=$(mktemp -d "$GAME_WORK/save.XXXXXX")
     game_launch "$iwad" "$save" -skill "${GAME_SKILL:-3}" "$@" || return 1
@@ -628,7 +629,14 @@ game_lift_save() {
             name=$(game_save_name "$slot")
             { game_save_slot "$slot" "$desc" && game_wait_file "$save/$name"; } || break
             got=$(python3 "$GAME_LIB_DIR/savewalk.py" "$save/$name" --sector "$sector") || break
-            if [ "${got%% *}" = "$floor" ]; then rc=0; break; fi
+            if [ "${got%% *}" = "$floor" ]; then
+                # What else the switch set moving may still move: on a
+                # loaded machine the game runs fewer tics in the same time.
+                # One more save, a gap later, holds the planes at rest.
+                keep=$name
+                if [ $rc -eq 0 ]; then break; fi
+                rc=0
+            fi
         done
     fi
     game_stop || true
@@ -637,7 +645,7 @@ game_lift_save() {
         game_errors >&2
         return 1
     fi
-    cp "$save/$name" "$out"
+    cp "$save/$keep" "$out"
 }
 
 # game_fire_save IWAD OUTFILE DESCRIPTION [ENGINE ARGS, e.g. -warp 1]
