@@ -21,6 +21,8 @@ talviron=$1
 
 game_require "$GAME_CHOCOLATE_BIN" "$GAME_CRISPY_BIN" "$GAME_WOOF_BIN" "$GAME_DSDA_BIN" \
     Xvfb xdotool setarch python3 "$GAME_IWAD2"
+game_require_engines chocolate-doom-3.1.1 crispy-doom-7.1 woof-14.5.0 woof-15.3.0 \
+    nugget-doom-5.1.0 dsda-doom-0.27.5 dsda-doom-0.28.3 dsda-doom-0.29.4
 trap game_env_cleanup EXIT
 game_env_init || { echo "FAIL: could not start Xvfb"; exit 1; }
 WORK=$GAME_WORK/broken
@@ -32,6 +34,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # the world.
 declare -A stride=([chocolate]=280 [crispy]=280 [woof]=308 [dsda]=792)
 declare -A ready=([chocolate]=112 [crispy]=112 [woof]=120 [dsda]=192)
+# The current releases' formats, their blocks deleted and bytes appended.
+releases=(chocolate:3.1.1 crispy:7.1 woof:14.5.0 woof:15.3.0 nugget:5.1.0 dsda:0.27.5 dsda:0.28.3
+          dsda:0.29.4)
 # A header byte each loader reads: the version text's last digit (DOOM 1.9),
 # a byte of the WAD list's path (the ports).
 declare -A header=([chocolate]=34 [crispy]=34 [woof]=60 [dsda]=44)
@@ -66,29 +71,33 @@ PY
 # the loaded game reads on its first tics and on firing is read.
 play() { sleep 0.8 && _game_fire && sleep 0.4; }
 
-printf '%-10s %-17s %-28s %s\n' engine copy "--check" "engine"
-row() { printf '%-10s %-17s %-28s %s\n' "$@"; }
+printf '%-16s %-17s %-28s %s\n' engine copy "--check" "engine"
+row() { printf '%-16s %-17s %-28s %s\n' "$@"; }
 
-for engine in chocolate crispy woof dsda; do
-    game_use "$engine"
+for which in chocolate crispy woof dsda "${releases[@]}"; do
+    engine=${which%%:*}
+    if [ "$engine" = "$which" ]; then game_use "$engine"; else game_use "$engine" "${which#*:}"; fi
     args=()
     [ "$engine" = dsda ] && args=(-complevel 21)
-    save=$WORK/$engine-map01.dsg
+    save=$WORK/$which-map01.dsg
     if ! game_new_save "$GAME_IWAD2" "$save" "BROKEN" -warp 1 "${args[@]}"; then
-        fail "$engine made no MAP01 save"; continue
+        fail "$which made no MAP01 save"; continue
     fi
     note=$("$talviron" --check --wad "$GAME_IWAD2" "$save" | grep 'note: walked with the map')
     world=$(sed -n 's/.*the world is [0-9]* bytes from \([0-9]*\),.*/\1/p' <<<"$note")
     thinkers=$(sed -n 's/.*the thinkers start at \([0-9]*\)$/\1/p' <<<"$note")
-    if [ -z "$world" ] || [ -z "$thinkers" ]; then fail "$engine: no walk with the map: $note"; continue; fi
-    record=$((world - ${stride[$engine]}))
+    if [ -z "$world" ] || [ -z "$thinkers" ]; then fail "$which: no walk with the map: $note"; continue; fi
     hows=(sound world-block thinker-block ready-weapon pending-weapon header-byte appended)
     [ "$engine" = woof ] && hows+=(cut-after-marker)
+    # The releases: the structure's breaks only (their records' offsets
+    # are their layouts').
+    [ "$engine" = "$which" ] || hows=(sound world-block thinker-block appended)
+    record=$((world - ${stride[$engine]:-0}))
     for how in "${hows[@]}"; do
-        copy=$WORK/$engine-$how.dsg
+        copy=$WORK/$which-$how.dsg
         if [ "$how" = sound ]; then cp "$save" "$copy"; else
-            breakit "$copy" "$how" "$save" "$world" "$thinkers" "$record" "${ready[$engine]}" \
-                "${header[$engine]}"
+            breakit "$copy" "$how" "$save" "$world" "$thinkers" "$record" "${ready[$engine]:-0}" \
+                "${header[$engine]:-0}"
         fi
         out=$("$talviron" --check --wad "$GAME_IWAD2" "$copy"); crc=$?
         said=$(grep -m1 -o ': error: .*' <<<"$out" || grep -m1 -o ': warning: .*' <<<"$out")
@@ -97,7 +106,7 @@ for engine in chocolate crispy woof dsda; do
         # Status 1 is the tools' (a start-up timeout on a busy machine): once more.
         for _ in 1 2; do
             erc=0
-            GAME_AFTER_LOAD=play game_resave "$GAME_IWAD2" "$copy" "$WORK/resaved-$engine-$how.dsg" "AGAIN" "${args[@]}" \
+            GAME_AFTER_LOAD=play game_resave "$GAME_IWAD2" "$copy" "$WORK/resaved-$which-$how.dsg" "AGAIN" "${args[@]}" \
                 2>"$WORK/err" || erc=$?
             [ $erc = 1 ] || break
         done
@@ -105,7 +114,7 @@ for engine in chocolate crispy woof dsda; do
             0) loaded=loads ;;
             2) loaded="refuses or crashes: $(grep -v '^game:' "$WORK/err" | grep . | tail -n1 | cut -c1-44)" ;;
             3) loaded="ignores it (no game to save)" ;;
-            *) loaded="not run (tools)"; fail "$engine $how: the engine could not be run" ;;
+            *) loaded="not run (tools)"; fail "$which $how: the engine could not be run" ;;
         esac
         case $how in
             # An index the game reads its weapon table with: past the table
@@ -113,15 +122,15 @@ for engine in chocolate crispy woof dsda; do
             # engine happens to run on. An error whatever the engine does.
             ready-weapon | pending-weapon)
                 [ $erc = 0 ] && loaded="$loaded (a broken game: past the weapon table)"
-                row "$engine" "$how" "$said" "$loaded"
-                [ $crc = 1 ] || fail "$engine $how: --check says no error: $out"
+                row "$which" "$how" "$said" "$loaded"
+                [ $crc = 1 ] || fail "$which $how: --check says no error: $out"
                 continue ;;
         esac
-        row "$engine" "$how" "$said" "$loaded"
+        row "$which" "$how" "$said" "$loaded"
         if [ $erc = 0 ] && [ $crc != 0 ]; then
-            fail "$engine $how: --check says an error, the engine loads it: $out"
+            fail "$which $how: --check says an error, the engine loads it: $out"
         elif [ $erc = 2 ] || [ $erc = 3 ]; then
-            [ $crc = 1 ] || fail "$engine $how: the engine does not load it, --check says no error: $out"
+            [ $crc = 1 ] || fail "$which $how: the engine does not load it, --check says no error: $out"
         fi
     done
 done
