@@ -147,7 +147,8 @@ const Format Formats[] = {
     {"Woof221", "woof-map01.dsg"},    {"Woof109", "woof109-map01-cheats.dsg"},
     {"DsdaCl21", "dsda21-map01.dsg"}, {"DsdaCl2", "dsda2-map01-cheats.dsg"},
     {"Dsda027", "dsda027-map01.dsg"}, {"Dsda028", "dsda028-map01.dsg"},
-    {"Dsda029", "dsda029-map01.dsg"},
+    {"Dsda029", "dsda029-map01.dsg"}, {"Woof14", "woof14-map01.dsg"},
+    {"Woof15", "woof15-map01.dsg"},   {"Nugget5", "nugget-map01.dsg"},
 };
 
 struct Pair {
