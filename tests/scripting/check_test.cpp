@@ -171,6 +171,19 @@ TEST(Check, SoundFixturesAreOkWithTheMap) {
     }
 }
 
+// The WADs a save names are looked for, but not those that hold no map:
+// Woof! 14.5.0 names its own woofhud.lmp after freedoom2.wad.
+TEST(Check, TheSavesWadsWithoutTheLumpsThatHoldNoMap) {
+    REQUIRE_FREEDOOM();
+    std::string path = Fixture("woof14-map01.dsg");
+    Outcome run = Script({"--check", "--strict", path});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(
+        HasLineWith(run.out, path + ": note: walked with the map MAP01 of ", "freedoom2.wad"))
+        << run.out;
+    EXPECT_TRUE(run.out.ends_with(path + ": ok (Woof! 12-14)\n")) << run.out;
+}
+
 // Without the map, the start is looked for and taken only when the walk
 // from it reaches the end marker: on every sound save it is found.
 TEST(Check, SoundFixturesAreOkWithoutTheMap) {
