@@ -722,7 +722,11 @@ bool SaveFile::BeginCommand(bool willWrite) {
         commandIdentity_ = identity;
         commandSize_ = stamp.size;
         locked_ = lock == Lock::Taken;
-        if (!locked_ || SameFileAtName(identity)) return true;
+        // A file renamed over this one while the lock was taken: a command
+        // that writes takes the new one; one that reads reads the one it
+        // holds, as it would have a moment earlier (the next command finds
+        // the new file).
+        if (!locked_ || !writing || SameFileAtName(identity)) return true;
         ops_->close(fd);
         commandFd_ = -1;
         locked_ = false;
