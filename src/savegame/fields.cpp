@@ -18,11 +18,21 @@ std::optional<FieldAddress> Locate(const Layout& layout, const Anchors& anchors,
         if (anchors.afterOptions == 0) return std::nullopt;
         position += anchors.afterOptions;
     }
-    if (field->scope == Scope::Player) {
-        position +=
-            anchors.recordsStart + static_cast<std::int64_t>(recordSlot) * layout.playerStride;
-    }
+    if (field->scope == Scope::Player) position += RecordStart(layout, anchors, recordSlot);
     return FieldAddress{field, position};
+}
+
+std::int64_t RecordStart(const Layout& layout, const Anchors& anchors, int recordSlot) {
+    std::int64_t at =
+        anchors.recordsStart + static_cast<std::int64_t>(recordSlot) * layout.playerStride;
+    for (int k = 0; k < recordSlot && k < MaxPlayers; ++k) {
+        at += anchors.recordExtra[static_cast<std::size_t>(k)];
+    }
+    return at;
+}
+
+std::int64_t RecordsEndOf(const Layout& layout, const Anchors& anchors, int records) {
+    return RecordStart(layout, anchors, records);
 }
 
 TextRead ReadFieldText(SaveFile& file, FieldAddress address) {

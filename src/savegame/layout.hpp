@@ -4,10 +4,12 @@
 // (layout_<name>.cpp) holding its detection (a bid), its field tables and
 // its body rule; detect.cpp asks them all.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "savegame/check_finding.hpp"
 #include "savegame/save_file.hpp"
@@ -60,7 +62,7 @@ enum class FieldId : std::uint8_t {
     CellsMax,
     Cheats,
     ReadyWeapon,
-    Backpack,  // set once a backpack has doubled the maxima: another one adds only ammunition
+    Backpack,     // set once a backpack has doubled the maxima: another one adds only ammunition
     PlayerState,  // 0 alive, 1 dead, 2 to be reborn
     Kills,        // what the intermission counts for the player
     Items,
@@ -106,10 +108,16 @@ struct Field {
     FieldKind kind;
 };
 
+constexpr int MaxPlayers = 4;
+
 // Where the parts of a file that move with its contents begin.
 struct Anchors {
     std::int64_t afterWads = 0;
     std::int64_t recordsStart = 0;
+    // The bytes each record holds beyond the layout's playerStride, in
+    // record order: Woof! 15 and Nugget Doom keep the levels each player
+    // has visited in the record.
+    std::array<std::int64_t, MaxPlayers> recordExtra{};
     // 0 where the layout has no such place: its fields are not there.
     std::int64_t afterOptions = 0;
 };
@@ -236,7 +244,6 @@ struct Layout {
 };
 
 constexpr int PlayerStride = 276;
-constexpr int MaxPlayers = 4;
 
 // Bids: a layout that knows the file exactly, one that takes a family of
 // files, one that takes any file.
@@ -251,6 +258,14 @@ extern const Layout Doom19Layout;
 // DOOM 1.9 with Crispy Doom's text trailer after the end marker.
 extern const Layout CrispyLayout;
 extern const Layout WoofLayout;
+extern const Layout Woof13Layout;
+extern const Layout Woof15Layout;
+extern const Layout Nugget46Layout;
+// A Woof! or Nugget Doom version later than those above: the header only.
+extern const Layout WoofNewerLayout, NuggetNewerLayout;
+// Nugget Doom's earlier save versions, which its loader still reads.
+extern const Layout Nugget200Layout, Nugget210Layout, Nugget240Layout, Nugget320Layout,
+    Nugget330Layout, Nugget400Layout, Nugget450Layout;
 extern const Layout Dsda025Layout;
 // DSDA-Doom save version 6 (0.29.x) and version 5 as 0.28.x and 0.27.x
 // write it, told apart by the records.
@@ -275,6 +290,11 @@ std::span<const Field> VanillaHeaderFields();
 
 // Null when the layout has no such field.
 const Field* FindField(const Layout& layout, FieldId id);
+
+// Where the record recordSlot places from the first begins, and where the
+// first `records` records end.
+std::int64_t RecordStart(const Layout& layout, const Anchors& anchors, int recordSlot);
+std::int64_t RecordsEndOf(const Layout& layout, const Anchors& anchors, int records);
 
 FieldId PresenceField(int player);
 

@@ -16,6 +16,11 @@ constexpr std::int64_t TrailerSearch = 64 * 1024;
 // As Crispy finds its trailer: the last end marker followed by a line that
 // starts "crispy-doom ".
 std::optional<std::int64_t> SearchCrispyMarker(SaveFile& file, std::int64_t size) {
+    // The trailer's lines end with a line feed: a file that ends with the
+    // end marker itself (every DOOM 1.9 save) has none, and costs one block
+    // read at its end rather than the whole search.
+    auto last = ReadU8(file, size - 1);
+    if (!last || *last == VanillaEndMarker) return std::nullopt;
     std::int64_t from = std::max<std::int64_t>(0, size - TrailerSearch);
     std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - from));
     std::size_t got = 0;

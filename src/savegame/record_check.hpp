@@ -7,12 +7,13 @@
 
 namespace talviron {
 
-// Ports that copy their structures raw write other offsets under the same
-// header when built for another machine. Before anything is written, each
-// present player's record must read as a record at the layout's offsets —
-// the fist owned, the ready weapon one of the nine, each ammunition maximum
-// one of the game's own (normal or doubled by the backpack) — and the body
-// must be found. Null when they do; otherwise why not.
+// Before anything is written, the file's structure must follow as the
+// game's loader follows it: a player in the game, the records ending
+// before the end marker the format has, the thinkers walking to their end
+// there (where the layout has a table of them), and each present player's
+// body among the map objects. Values a player or this program may set
+// (maxima, weapons owned, health) are never asked. Null when the structure
+// holds; otherwise why not.
 std::optional<std::string> RecordsUnfit(SaveFile& file, const Layout& layout,
                                         const Anchors& anchors);
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace talviron {
@@ -216,7 +217,10 @@ SaveFile::SaveFile(std::string path, const FileOps& ops, OpenMode mode)
     if (fd >= 0) {
         identity_ = identity;
         ops_->close(fd);
+    } else {
+        firstLook_ = reason;
     }
+    firstLookFresh_ = true;
 }
 
 SaveFile::~SaveFile() {
@@ -277,6 +281,7 @@ void SaveFile::NoteOwnWrite(int fd) {
 }
 
 bool SaveFile::Acquire(Access& access, const char* suffix) {
+    firstLookFresh_ = false;
     if (commandFd_ >= 0) {
         access = {commandFd_, false, commandIdentity_};
         return true;
@@ -300,6 +305,8 @@ void SaveFile::Release(Access& access) {
 }
 
 std::optional<std::string> SaveFile::CheckOpenable() const {
+    // Asked right after the constructor's look: its answer, not another open.
+    if (std::exchange(firstLookFresh_, false)) return firstLook_;
     std::string reason;
     int fd = OpenByName(reason, nullptr, nullptr);
     if (fd < 0) return reason;
@@ -308,6 +315,9 @@ std::optional<std::string> SaveFile::CheckOpenable() const {
 }
 
 std::optional<std::int64_t> SaveFile::Size() {
+    // In a command: the size found when it began, unless a write of this
+    // object failed since (another program may have cut the file).
+    if (depth_ > 0 && commandFd_ >= 0 && commandSize_ >= 0) return commandSize_;
     Access access;
     if (!Acquire(access, "")) return std::nullopt;
     struct stat st {};
@@ -362,8 +372,15 @@ bool SaveFile::CachedRead(int fd, std::int64_t position, std::span<std::uint8_t>
             if (nextBlock_ + count > BlockCount) nextBlock_ = 0;
             for (std::size_t k = 0; k < count; ++k) blocks_[nextBlock_ + k] = {};
             std::uint8_t* into = cache_ + nextBlock_ * BlockSize;
+            std::size_t want = count * BlockSize;
+            // No more than the size the command began with: a read that
+            // reaches it ends without one more call to find the end.
+            if (commandSize_ >= 0) {
+                want = static_cast<std::size_t>(std::clamp<std::int64_t>(
+                    commandSize_ - at, 0, static_cast<std::int64_t>(want)));
+            }
             std::size_t got = 0;
-            if (!ReadAt(fd, at, std::span(into, count * BlockSize), got)) return false;
+            if (want > 0 && !ReadAt(fd, at, std::span(into, want), got)) return false;
             for (std::size_t k = 0; k < count; ++k) {
                 std::size_t from = k * BlockSize;
                 blocks_[nextBlock_ + k] = {at + static_cast<std::int64_t>(from),
@@ -583,7 +600,10 @@ bool SaveFile::Write(std::int64_t position, std::span<const std::uint8_t> bytes)
     ok = ok && WriteAt(access.fd, position, bytes);
     if (ok && recording) journal_.Record(position, before, bytes);
     if (!access.owned && ok) CacheWritten(position, bytes);
-    if (!access.owned && !ok) DropCache();
+    if (!access.owned && !ok) {
+        DropCache();
+        commandSize_ = -1;
+    }
     if (!access.owned) {
         commandDirty_ = commandDirty_ || ok;
     } else if (ok) {
@@ -668,6 +688,7 @@ bool SaveFile::SameFileAtName(const Identity& held) {
 }
 
 bool SaveFile::BeginCommand(bool willWrite) {
+    firstLookFresh_ = false;
     if (depth_++ > 0) return commandFd_ >= 0 && !commandRefused_ && (!willWrite || commandWrites_);
     commandWrites_ = willWrite;
     commandRefused_ = false;
@@ -699,8 +720,13 @@ bool SaveFile::BeginCommand(bool willWrite) {
         }
         commandFd_ = fd;
         commandIdentity_ = identity;
+        commandSize_ = stamp.size;
         locked_ = lock == Lock::Taken;
-        if (!locked_ || SameFileAtName(identity)) return true;
+        // A file renamed over this one while the lock was taken: a command
+        // that writes takes the new one; one that reads reads the one it
+        // holds, as it would have a moment earlier (the next command finds
+        // the new file).
+        if (!locked_ || !writing || SameFileAtName(identity)) return true;
         ops_->close(fd);
         commandFd_ = -1;
         locked_ = false;
@@ -726,6 +752,7 @@ void SaveFile::EndCommand() {
         }
     }
     commandFd_ = -1;
+    commandSize_ = -1;
     commandDirty_ = false;
     commandRefused_ = false;
     locked_ = false;

@@ -254,6 +254,11 @@ class SaveFile {
     std::size_t nextBlock_ = 0;
     std::optional<std::string> replaced_;
     std::optional<std::string> failure_;
+    // The constructor's look: why the file did not open, if it did not, and
+    // whether nothing has opened it since (CheckOpenable then answers from it).
+    std::optional<std::string> firstLook_;
+    mutable bool firstLookFresh_ = false;
+    std::int64_t commandSize_ = -1;  // the size when the command began
     WriteJournal journal_;
 
     int depth_ = 0;

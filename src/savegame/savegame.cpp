@@ -62,7 +62,7 @@ std::int64_t RecordsEnd(Savegame& save) {
         // With no presence byte set, the first player's record is still there.
         records = std::max(1, PlayerAt(layout, ReadPresence(save), MaxPlayers).recordSlot);
     }
-    return save.anchors.recordsStart + static_cast<std::int64_t>(records) * layout.playerStride;
+    return RecordsEndOf(layout, save.anchors, records);
 }
 
 std::optional<std::int64_t> BodyAddress(Savegame& save, PlayerRef player) {

@@ -99,7 +99,11 @@ Result<WadChoice> ChooseWads(Savegame& save, const std::string& saveFileName,
         return choice;
     }
     std::vector<std::string> named = WadPaths(save);
-    std::erase_if(named, [](const std::string& name) { return EndsWith(name, ".gwa"); });
+    // GL nodes (.gwa) and single lumps (Woof! 12-14 name their woofhud.lmp)
+    // hold no map.
+    std::erase_if(named, [](const std::string& name) {
+        return EndsWith(name, ".gwa") || EndsWith(name, ".lmp");
+    });
     choice.from = "the save names it";
     if (named.empty()) {
         if (auto folder = FolderWad(saveFileName)) named.push_back(*folder);

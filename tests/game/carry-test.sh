@@ -14,6 +14,8 @@
 #   chocolate-dsda   Chocolate Doom's save into DSDA-Doom (Debian's 0.25.6)
 #   dsda025-dsda029  a save of Debian's DSDA-Doom 0.25.6 into the current
 #                    release, 0.29.4 (its save version 6)
+#   woof10-woof15    a save of Debian's Woof! 10.5.1 into the current
+#                    release, 15.3.0 (its "Woof 15.0.0" format)
 #
 # Usage: carry-test.sh [--only CARRY[,CARRY...]] PATH-OF-TALVIRON
 # Exit status: 0 pass, 1 fail, 77 skip (an engine, Xvfb, xdotool, python3 or
@@ -35,10 +37,11 @@ CARRIES=(
     "chocolate-woof chocolate-map01-cheats.dsg --cheats woof --"
     "chocolate-dsda chocolate-map01-cheats.dsg - dsda -- -complevel 21"
     "dsda025-dsda029 dsda21-map01-cheats.dsg --cheats dsda 0.29.4 -- -complevel 21"
+    "woof10-woof15 woof-map01-cheats.dsg --cheats woof 15.3.0 --"
 )
 
 game_require "$GAME_WOOF_BIN" "$GAME_DSDA_BIN" Xvfb xdotool setarch python3 "$GAME_IWAD2"
-game_require_engines dsda-doom-0.29.4
+game_require_engines dsda-doom-0.29.4 woof-15.3.0
 trap game_env_cleanup EXIT
 game_env_init || { echo "FAIL: could not start Xvfb"; exit 1; }
 WORK=$GAME_WORK/carry

@@ -8,8 +8,9 @@
 #
 # --dsda-releases: the DSDA-Doom releases build-engines.sh builds (0.29.4,
 # 0.28.3, 0.27.5) on their fixtures, instead of Debian's Woof! and DSDA-Doom.
+# --woof-releases: Woof! 15.3.0 and 14.5.0 and Nugget Doom 5.1.0 on theirs.
 #
-# Usage: check-agrees-test.sh [--dsda-releases] PATH-OF-TALVIRON
+# Usage: check-agrees-test.sh [--dsda-releases | --woof-releases] PATH-OF-TALVIRON
 # Exit status: 0 pass, 1 fail, 77 skip (an engine, Xvfb, xdotool or the
 # Freedoom WADs are missing; with CI=true that is a failure).
 
@@ -18,12 +19,16 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/game-lib.sh"
 releases=0
 if [ "${1:-}" = --dsda-releases ]; then releases=1; shift; fi
+if [ "${1:-}" = --woof-releases ]; then releases=2; shift; fi
 talviron=$1
 fixtures=$here/../fixtures
 
 if [ $releases = 1 ]; then
     game_require Xvfb xdotool setarch python3 "$GAME_IWAD2"
     game_require_engines dsda-doom-0.29.4 dsda-doom-0.28.3 dsda-doom-0.27.5
+elif [ $releases = 2 ]; then
+    game_require Xvfb xdotool setarch python3 "$GAME_IWAD2"
+    game_require_engines woof-15.3.0 woof-14.5.0 nugget-doom-5.1.0
 else
     game_require "$GAME_WOOF_BIN" "$GAME_DSDA_BIN" Xvfb xdotool setarch python3 "$GAME_IWAD2"
 fi
@@ -97,6 +102,19 @@ if [ $releases = 1 ]; then
     broken dsda:0.28.3 dsda028-map01.dsg 86002 200 -complevel 21
     sound dsda:0.27.5 dsda027-map07-rising.dsg -complevel 2
     broken dsda:0.27.5 dsda027-map01.dsg 86106 200 -complevel 21
+elif [ $releases = 2 ]; then
+    # The moving sectors' save, the fifth map object's class byte and the
+    # first special's of a MAP01 save, per release (Nugget Doom's map
+    # objects are 245 bytes: its class bytes fall elsewhere).
+    sound woof:15.3.0 woof15-map07-thinkers-a.dsg
+    broken woof:15.3.0 woof15-map01.dsg 34932 9
+    broken woof:15.3.0 woof15-map01.dsg 58297 200
+    sound woof:14.5.0 woof14-map07-thinkers-a.dsg
+    broken woof:14.5.0 woof14-map01.dsg 34936 9
+    broken woof:14.5.0 woof14-map01.dsg 58301 200
+    sound nugget:5.1.0 nugget-map07-thinkers-a.dsg
+    broken nugget:5.1.0 nugget-map01.dsg 35081 9
+    broken nugget:5.1.0 nugget-map01.dsg 60426 200
 else
     sound woof woof-map01-shots.dsg
     broken woof woof-map01-shots.dsg 34932 9

@@ -571,6 +571,50 @@ game_net_save() {
     cp "$s1/$(game_save_name 0)" "$out"
 }
 
+# game_net_resave IWAD INFILE OUTFILE DESCRIPTION [ENGINE ARGS]
+# INFILE loaded in a new two-player netgame (a private server with
+# -loadgame 0 and a second engine -connect-ed to it, each with its own copy
+# as slot 0), then player 1 saves it to slot 1: OUTFILE.  A netgame save
+# loaded by one engine alone keeps only player 1.  Not reproducible: the
+# game runs on while the keys are typed.  Status as game_resave's: 0 saved,
+# 1 the engines did not come up, 3 no save appeared.
+game_net_resave() {
+    local iwad=$1 in=$2 out=$3 desc=$4 s1 s2 port client cpid cwrap srun rc=0 try
+    shift 4
+    s1=$(mktemp -d "$GAME_WORK/save.XXXXXX")
+    s2=$(mktemp -d "$GAME_WORK/save.XXXXXX")
+    cp "$in" "$s1/$(game_save_name 0)"
+    cp "$in" "$s2/$(game_save_name 0)"
+    port=$((20000 + RANDOM % 20000))
+    game_launch "$iwad" "$s1" -privateserver -nodes 2 -port "$port" -loadgame 0 "$@" || return 1
+    GAME_PEER_PID=$GAME_PID GAME_PEER_WRAP_PID=$GAME_WRAP_PID srun=$GAME_RUN
+    game_launch "$iwad" "$s2" -connect "127.0.0.1:$port" || { _game_stop_peer; return 1; }
+    client=$GAME_RUN
+    game_wait_window || rc=1
+    cpid=$GAME_PID cwrap=$GAME_WRAP_PID
+    GAME_PID=$GAME_PEER_PID GAME_WRAP_PID=$GAME_PEER_WRAP_PID GAME_RUN=$srun
+    GAME_PEER_PID=$cpid GAME_PEER_WRAP_PID=$cwrap
+    [ $rc = 0 ] && game_wait_window || rc=1
+    if [ $rc = 0 ]; then
+        sleep 1.5
+        # F2 before the loaded level is up is ignored: ask a few times.
+        for try in 1 2 3 4 5; do
+            rc=0
+            game_save_slot 1 "$desc" && GAME_T_SAVE=4 game_wait_file "$s1/$(game_save_name 1)" || rc=$?
+            [ $rc = 3 ] || break
+            sleep 1
+        done
+    fi
+    game_stop || true
+    _game_stop_peer
+    if [ $rc -ne 0 ]; then
+        game_err "no netgame re-save (rc $rc); server said:"; game_errors >&2
+        GAME_RUN=$client; game_err "client said:"; game_errors >&2
+        return $(( rc == 2 ? 2 : rc == 3 ? 3 : 1 ))
+    fi
+    cp "$s1/$(game_save_name 1)" "$out"
+}
+
 # The folder of this file, for savewalk.py (the independent savegame reader).
 GAME_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -604,12 +648,13 @@ game_edit_sticks() {
 # floor of SECTOR: what a switch in front of the start moves (Freedoom 2
 # MAP07: the start's pit, sector 55, rises from -128 to 0).  The moving
 # takes game time, so the game is saved into slot 0, 1, ... each after
-# GAME_LIFT_GAP seconds, at most GAME_LIFT_TRIES times; the first save
-# that has it goes to OUTFILE.  Fails if none has it.
+# GAME_LIFT_GAP seconds, at most GAME_LIFT_TRIES times; the save after the
+# first that has it goes to OUTFILE (the one that has it, when the tries run
+# out).  Fails if none has it.
 GAME_LIFT_GAP=${GAME_LIFT_GAP:-2}
-GAME_LIFT_TRIES=${GAME_LIFT_TRIES:-4}
+GAME_LIFT_TRIES=${GAME_LIFT_TRIES:-5}
 game_lift_save() {
-    local iwad=$1 out=$2 desc=$3 sector=$4 floor=$5 save rc=1 slot name got=""
+    local iwad=$1 out=$2 desc=$3 sector=$4 floor=$5 save rc=1 slot name keep="" got=""
     shift 5
     save=$(mktemp -d "$GAME_WORK/save.XXXXXX")
     game_launch "$iwad" "$save" -skill "${GAME_SKILL:-3}" "$@" || return 1
@@ -628,7 +673,14 @@ game_lift_save() {
             name=$(game_save_name "$slot")
             { game_save_slot "$slot" "$desc" && game_wait_file "$save/$name"; } || break
             got=$(python3 "$GAME_LIB_DIR/savewalk.py" "$save/$name" --sector "$sector") || break
-            if [ "${got%% *}" = "$floor" ]; then rc=0; break; fi
+            if [ "${got%% *}" = "$floor" ]; then
+                # What else the switch set moving may still move: on a
+                # loaded machine the game runs fewer tics in the same time.
+                # One more save, a gap later, holds the planes at rest.
+                keep=$name
+                if [ $rc -eq 0 ]; then break; fi
+                rc=0
+            fi
         done
     fi
     game_stop || true
@@ -637,7 +689,7 @@ game_lift_save() {
         game_errors >&2
         return 1
     fi
-    cp "$save/$name" "$out"
+    cp "$save/$keep" "$out"
 }
 
 # game_fire_save IWAD OUTFILE DESCRIPTION [ENGINE ARGS, e.g. -warp 1]

@@ -18,6 +18,11 @@
 #   dsda21   DSDA-Doom -complevel 21 (MBF21)
 #   dsda9    DSDA-Doom -complevel 9 (Boom 2.02)
 #   dsda2    DSDA-Doom -complevel 2 (DOOM 1.9)
+#   woof15   Woof! 15.3.0, default complevel (save version "Woof 15.0.0")
+#   woof14   Woof! 14.5.0, default complevel ("Woof 13.0.0")
+#   nugget   Nugget Doom 5.1.0, default complevel ("Nugget 4.6.0")
+# (the last three from build-engines.sh's releases; run only when named
+# in --only).
 # Vanilla complevels have no elevator, pusher or friction lines: there the
 # b save wants the floor only.
 # Options: --only MODE[,MODE...]; --keep (the PWADs stay in OUTDIR).
@@ -64,7 +69,11 @@ MODES=(
     "dsda21 dsda 1,2,4,5,6,7,10,11,12 3,5,7,9 -complevel 21"
     "dsda9 dsda 1,2,4,5,6,7,10,11,12,14 3,5,7,9 -complevel 9"
     "dsda2 dsda 1,2,4,5,6,7,10,12 3,5,7 -complevel 2"
+    "woof15 woof:15.3.0 0,1,3,4,5,6,8,9,10 2,4,6,7"
+    "woof14 woof:14.5.0 0,1,3,4,5,6,8,9,10 2,4,6,7"
+    "nugget nugget:5.1.0 0,1,3,4,5,6,8,9,10 2,4,6,7"
 )
+RELEASE_MODES=",woof15,woof14,nugget,"
 SP_WANT=${SP_WANT:-}   # set: these classes instead (for exploring)
 
 game_env_init
@@ -127,6 +136,7 @@ for m in "${MODES[@]}"; do
     # shellcheck disable=SC2086
     set -- $args
     if [ -n "$only" ] && [[ ",$only," != *",$mode,"* ]]; then continue; fi
+    if [ -z "$only" ] && [[ $RELEASE_MODES == *",$mode,"* ]]; then continue; fi
     game_use "$engine"
     for v in a b; do
         want=$want_a; [ $v = b ] && want=$want_b

@@ -14,8 +14,8 @@ type 0 and player == N (the last such object wins, as in the engines: a
   savewalk.py FILE --set-health N OUT   write a copy with health N in the
                                     record and the body of player 1
   savewalk.py FILE --get-health     print "RECORD BODY" health of player 1
-  savewalk.py FILE --fields [--layout ORIG]
-                                    one line per field of player 1:
+  savewalk.py FILE --fields [--layout ORIG] [--player N]
+                                    one line per field of player 1 (or N):
                                     "NAME OFFSET WIDTH VALUE" (signed), for
                                     skill, the record's fields, body.health,
                                     and "trailer OFFSET LENGTH SHA256" (what
@@ -110,6 +110,29 @@ MOBJ = {
     'woof': dict(x=24, y=28, z=32, angle=44, floorz=68, radius=80, type=104,
                  flags=120, health=132, player=156, pw=4, cls=1, align=True),
 }
+# The Woof! family's record per save version (p_saveg.c, saveg_write_player_t
+# of each port): its size, and where it counts the levels the player has
+# visited (8 bytes each after the count; None: no list).  Woof 13.0.0 adds
+# pitch, old pitch, slope and a kill count to 6.0.0; Woof 15.0.0 the visited
+# levels and the last weapon; Nugget 4.6.0 has weapon sprites of 48 bytes
+# (Woof!'s 28), the visited levels at 364, then jump, crouch, last weapon.
+WOOF_RECORDS = {
+    'Woof 6.0.0': (308, None),
+    'Woof 13.0.0': (324, None),
+    'Woof 15.0.0': (332, 324),
+    'Nugget 4.6.0': (380, 364),
+}
+# What follows the end marker before the snapshot's name, the name, and the
+# map object's size, per save version.  Nugget 4.6.0: level times, MUSINFO,
+# kill requirement, milestones, 10 custom-skill and 30 loadout values; its
+# map objects add 5 values and a byte (alternative sprites, translucency).
+WOOF_TAILS = {
+    'Woof 6.0.0': (16, b'WOOF_SNAPSHOT\0', 224),
+    'Woof 13.0.0': (16, b'WOOF_SNAPSHOT\0', 224),
+    'Woof 15.0.0': (16, b'WOOF_SNAPSHOT\0', 224),
+    'Nugget 4.6.0': (156, b'NUGGETDOOM_SNAPSHOT\0', 245),
+}
+SNAPSHOT_IMAGE = 320 * 200
 # mobj_t of p_mobj.h in 0.27.5, 0.28.3 and 0.29.4: 464 bytes, the fields
 # read here where 0.25 has them; tc_mobj is 0.
 for _fam in LATER_DSDA:
@@ -154,9 +177,12 @@ def parse(d):
                 recs.append((i, o))
                 o += REC[fam]['size']
         info['records_end'] = o
-    elif ver.startswith(b'Woof '):
+    elif ver.startswith(b'Woof ') or ver.startswith(b'Nugget '):
         fam = 'woof'
         info['version_text'] = ver.split(b'\0')[0].decode()
+        if info['version_text'] not in WOOF_RECORDS:
+            raise Bad('%s: record not known' % info['version_text'])
+        size, visited = WOOF_RECORDS[info['version_text']]
         info['complevel'], info['compatibility'] = d[40], d[41]
         info['skill'], info['episode'], info['map'] = d[42], d[43], d[44]
         info['skill_at'] = 42
@@ -177,11 +203,17 @@ def parse(d):
         info['basetic'] = d[o]
         o += 1
         recs = []
+        info['visited'] = {}
         for i, p in enumerate(pig):
             if p:
                 o = align4(o)
                 recs.append((i, o))
-                o += REC[fam]['size']
+                n = s32(d, o + visited) if visited is not None else 0
+                if not 0 <= n <= 4096:
+                    raise Bad('player %d: %d visited levels' % (i + 1, n))
+                if visited is not None:
+                    info['visited'][i] = n
+                o += size + 8 * n
         info['records_end'] = o
     elif u32(d, 24) == 1:
         fam = 'dsda'
@@ -329,12 +361,15 @@ def end_marker(d, info):
         if d[-1] != 0xe6:
             raise Bad('DSDA file not ending with 0xe6')
         return len(d) - 1, b''
-    i = d.rfind(b'WOOF_SNAPSHOT\0')
-    if i < 0:
-        if d[-1] == 0xe6:
-            return len(d) - 1, b''
+    after, name, _ = WOOF_TAILS[info['version_text']]
+    i = len(d) - SNAPSHOT_IMAGE - len(name)
+    if i < 0 or d[i:i + len(name)] != name:
+        # No snapshot (an autosave): the values alone, or nothing.
+        for mk in (len(d) - 1 - after, len(d) - 1):
+            if mk >= 0 and d[mk] == 0xe6:
+                return mk, d[mk + 1:]
         raise Bad('no Woof end marker')
-    mk = i - 4 - 8 - 4 - 1
+    mk = i - after - 1
     if d[mk] != 0xe6:
         raise Bad('no 0xe6 before the Woof trailer (at %d: %#x)' % (mk, d[mk]))
     return mk, d[mk + 1:]
@@ -451,10 +486,10 @@ def check(info, players, mode):
     return errs
 
 
-def field_map(info, players):
-    """(name, offset, width) of skill, player 1's record fields and body health."""
+def field_map(info, players, n=1):
+    """(name, offset, width) of skill, player N's record fields and body health."""
     out = [('skill', info['skill_at'], 1)]
-    p = players[0]
+    p = [q for q in players if q['index'] == n - 1][0]
     for k, (o, _) in p['fields'].items():
         out.append((k, o, 4))
     if p['body']:
@@ -481,10 +516,13 @@ def main(argv):
         if '--trailer' in argv:
             sys.stdout.buffer.write(d[info['end_marker'] + 1:])
             return 0
-        for name, o, w in field_map(info, players):
+        n = int(arg_after(argv, '--player') or 1)
+        if n - 1 not in [q['index'] for q in players]:
+            raise Bad('no player %d in the game' % n)
+        for name, o, w in field_map(info, players, n):
             v = value(d, o, w)
             print(name, o, w, '-' if v is None else v)
-        if not players[0]['body']:
+        if not [q for q in players if q['index'] == n - 1][0]['body']:
             print('body.health - 4 -')
         t = d[info['end_marker'] + 1:]
         print('trailer', info['end_marker'] + 1, len(t), hashlib.sha256(t).hexdigest())

@@ -49,6 +49,9 @@ WOOF = {
     10: ('fireflicker', 40, True),
     12: ('friction', 36, True),  # -complevel boom only
 }
+# From Woof 15.0.0 (and in Nugget Doom): a switch's button still pressed,
+# saved after the other specials (line, where, texture, timer).
+WOOF_BUTTON = {13: ('button', 16, True)}
 WOOF_END = 11
 # DSDA-Doom 0.25 (complevels 21, 9 and 2): one list; class 0 = map object
 # (384 bytes); nothing is padded; 25 ends it.
@@ -96,17 +99,17 @@ def first_object(info, counts):
     return info['records_end'] + s * nsec + l * nl + sd * ns + extra
 
 
-def woof_tail_ok(d, o, end_marker):
+def woof_tail_ok(d, o, end_marker, mark_size):
     """o: just past the class byte 11.  No pad: 256 bytes of
     random-number state, 20 of automap state (the 5th int: number of
-    marks, 8 bytes each), then the 0xe6 marker."""
+    marks, mark_size bytes each), then the 0xe6 marker."""
     o += 256
     if o + 20 > len(d):
         return False
     marks = struct.unpack_from('<i', d, o + 16)[0]
     if marks < 0:
         return False
-    return o + 20 + 8 * marks == end_marker
+    return o + 20 + mark_size * marks == end_marker
 
 
 class Walk:
@@ -128,7 +131,9 @@ class Walk:
             c = d[o]
             if c == end:
                 if self.fam == 'woof':
-                    ok = woof_tail_ok(d, o + 1, self.info['end_marker'])
+                    # Marks: two 64-bit coordinates; Nugget Doom adds a colour.
+                    mark = 20 if self.info['version_text'].startswith('Nugget') else 16
+                    ok = woof_tail_ok(d, o + 1, self.info['end_marker'], mark)
                 else:
                     ok = dsda_tail_ok(d, o + 1, self.nsec,
                                       sum(1 for k, _ in found if k == 0))
@@ -221,13 +226,17 @@ def main(argv):
           % (fam, info['complevel'], name, nsec, nl, ns, o))
     mobjs = 0
     if fam == 'woof':
-        table = WOOF
+        version = info['version_text']
+        table = dict(WOOF)
+        if version not in ('Woof 6.0.0', 'Woof 13.0.0'):
+            table.update(WOOF_BUTTON)
+        mobj_size = savewalk.WOOF_TAILS[version][2]
         while d[o] == 1:
             o = (o + 1 + 3) & ~3
             if not mobj_ok(d, o, 'woof'):
                 print('map object %d at %d: not sane' % (mobjs, o))
                 return 1
-            o += 224
+            o += mobj_size
             mobjs += 1
         if d[o] != 0:
             print('no 0 after the map objects at %d (%d)' % (o, d[o]))

@@ -91,6 +91,23 @@ const Sound SoundSaves[] = {
     {"dsda2-map01-cheats.dsg", "DSDA-Doom 0.25"},
     {"dsda9-map07-thinkers-a.dsg", "DSDA-Doom 0.25"},
     {"dsda21-map07-thinkers-b.dsg", "DSDA-Doom 0.25"},
+    // The current releases: a fresh start, the cheats, moving sectors, a
+    // two-player netgame and -solo-net (tests/fixtures/README.md).
+    {"woof15-map01.dsg", "Woof! 15"},
+    {"woof15-map01-cheats.dsg", "Woof! 15"},
+    {"woof15-map07-thinkers-a.dsg", "Woof! 15"},
+    {"woof15-coop.dsg", "Woof! 15"},
+    {"woof15-solonet.dsg", "Woof! 15"},
+    {"woof14-map01.dsg", "Woof! 12-14"},
+    {"woof14-map01-cheats.dsg", "Woof! 12-14"},
+    {"woof14-map07-thinkers-a.dsg", "Woof! 12-14"},
+    {"woof14-coop.dsg", "Woof! 12-14"},
+    {"woof14-solonet.dsg", "Woof! 12-14"},
+    {"nugget-map01.dsg", "Nugget Doom 5"},
+    {"nugget-map01-cheats.dsg", "Nugget Doom 5"},
+    {"nugget-map07-thinkers-a.dsg", "Nugget Doom 5"},
+    {"nugget-coop.dsg", "Nugget Doom 5"},
+    {"nugget-solonet.dsg", "Nugget Doom 5"},
     {"dsda029-map01.dsg", "DSDA-Doom 0.29"},
     {"dsda029-map01-cheats.dsg", "DSDA-Doom 0.29"},
     {"dsda029-map07-rising.dsg", "DSDA-Doom 0.29"},
@@ -152,6 +169,19 @@ TEST(Check, SoundFixturesAreOkWithTheMap) {
         EXPECT_FALSE(HasLineWith(run.out, path, ": warning: ")) << run.out;
         EXPECT_EQ(run.err, "");
     }
+}
+
+// The WADs a save names are looked for, but not those that hold no map:
+// Woof! 14.5.0 names its own woofhud.lmp after freedoom2.wad.
+TEST(Check, TheSavesWadsWithoutTheLumpsThatHoldNoMap) {
+    REQUIRE_FREEDOOM();
+    std::string path = Fixture("woof14-map01.dsg");
+    Outcome run = Script({"--check", "--strict", path});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(
+        HasLineWith(run.out, path + ": note: walked with the map MAP01 of ", "freedoom2.wad"))
+        << run.out;
+    EXPECT_TRUE(run.out.ends_with(path + ": ok (Woof! 12-14)\n")) << run.out;
 }
 
 // Without the map, the start is looked for and taken only when the walk
@@ -219,6 +249,29 @@ const Broken BrokenSaves[] = {
      "thinker-class", E,
      "unknown special class 200 at 58297 (the game stops: \"P_UnarchiveSpecials:Unknown tclass "
      "200 in savegame\")"},
+    {"a map object's class byte, Woof! 15", "woof15-map01.dsg", [](Image& i) { i[34932] = 9; },
+     34932, "thinker-class", E,
+     "unknown thinker class 9 at 34932 (the game stops: \"Unknown tclass 9 in savegame\")"},
+    {"a map object's class byte, Woof! 14", "woof14-map01.dsg", [](Image& i) { i[34936] = 9; },
+     34936, "thinker-class", E,
+     "unknown thinker class 9 at 34936 (the game stops: \"Unknown tclass 9 in savegame\")"},
+    // Nugget Doom's map objects are 245 bytes: their class bytes sit at any
+    // place, the padding after them from 0 to 3 bytes.
+    {"a map object's class byte, Nugget Doom", "nugget-map01.dsg", [](Image& i) { i[35081] = 9; },
+     35081, "thinker-class", E,
+     "unknown thinker class 9 at 35081 (the game stops: \"Unknown tclass 9 in savegame\")"},
+    {"a special's class byte, Nugget Doom", "nugget-map01.dsg", [](Image& i) { i[61143] = 200; },
+     61143, "thinker-class", E,
+     "unknown special class 200 at 61143 (the game stops: \"P_UnarchiveSpecials:Unknown tclass "
+     "200 in savegame\")"},
+    {"truncated Nugget Doom save", "nugget-map01.dsg", [](Image& i) { i.resize(100000); }, 100000,
+     "cut-short", W,
+     "the file ends 38579 bytes after the end marker at 61420, before Nugget Doom's level times "
+     "and snapshot end (at 125597)"},
+    // Its periodic autosaves end after its 156 bytes: whole, nothing to say.
+    {"Nugget Doom's autosave without a snapshot, cut one byte short", "nugget-map01.dsg",
+     [](Image& i) { i.resize(61420 + 1 + 155); }, 61576, "cut-short", W,
+     "the file ends 155 bytes after the end marker at 61420"},
     {"a scroller's class byte, Woof!", "woof-map01.dsg", [](Image& i) { i[58893] = 200; }, 58893,
      "thinker-class", E, "unknown special class 200 at 58893"},
     {"truncated in Woof!'s specials", "woof-map01.dsg", [](Image& i) { i.resize(58500); }, 58484,

@@ -147,7 +147,8 @@ const Format Formats[] = {
     {"Woof221", "woof-map01.dsg"},    {"Woof109", "woof109-map01-cheats.dsg"},
     {"DsdaCl21", "dsda21-map01.dsg"}, {"DsdaCl2", "dsda2-map01-cheats.dsg"},
     {"Dsda027", "dsda027-map01.dsg"}, {"Dsda028", "dsda028-map01.dsg"},
-    {"Dsda029", "dsda029-map01.dsg"},
+    {"Dsda029", "dsda029-map01.dsg"}, {"Woof14", "woof14-map01.dsg"},
+    {"Woof15", "woof15-map01.dsg"},   {"Nugget5", "nugget-map01.dsg"},
 };
 
 struct Pair {
@@ -333,8 +334,6 @@ const Refusal Refusals[] = {
      [](const std::string& from, const std::string&) { MakeLaterDsda("", from); }},
     {"PositionOnAnotherMap", "chocolate-map20.dsg", "woof-map01.dsg", {"--position"},
      "carried only within one map"},
-    {"ToWouldNotReadAsItsFormat", "chocolate-map01-cheats.dsg", "woof-map01.dsg", {},
-     "would no longer read as a Woof! save", GiveOddMaximum},
     {"SuperShotgunIntoClassic", "doom2-map01.dsg", "doom2-map01.dsg", {},
      "Super Shotgun: the classic format", GiveSuperShotgunIntoClassic},
     {"DryRunRefusesToo", "woof-map01-cheats.dsg", "crispy-map01.dsg", {"--dry-run"},
@@ -365,6 +364,21 @@ TEST_P(CopyRefused, WritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyRefused, ::testing::ValuesIn(Refusals),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A maximum no game gives (a patch's, or this program's) is carried like
+// any value: the save it lands in still reads as its format and takes the
+// next edit.
+TEST(CopyPlayer, AnOddMaximumCarriedKeepsTheSaveWritable) {
+    support::TempDir dir;
+    std::string from = Copy(dir, "chocolate-map01-cheats.dsg", "from.dsg");
+    std::string to = Copy(dir, "woof-map01.dsg", "to.dsg");
+    GiveOddMaximum(from, to);
+    Outcome copy = Script({"--copy-player", from, to});
+    EXPECT_EQ(copy.status, 0) << copy.err;
+    Outcome health = Script({"--set", "health=150", to});
+    EXPECT_EQ(health.status, 0) << health.err;
+    EXPECT_EQ(support::GetLE(ReadFile(to), 33928, 4), 150u);
+}
 
 // What the command line refuses before any file is opened.
 TEST(CopyPlayer, CommandLine) {

@@ -57,6 +57,14 @@ const FormatCase Formats[] = {
     {"woof109-map01-cheats.dsg", &WoofLayout, 33944, 59308},
     {"dsda21-map01-cheats.dsg", &Dsda025Layout, 45505, 94428},
     {"dsda2-map01-cheats.dsg", &Dsda025Layout, 45523, 94446},
+    {"woof15-map01-cheats.dsg", &Woof15Layout, 33928, 59292},
+    {"woof15-map07-thinkers-a.dsg", &Woof15Layout, 16204, 31149},
+    {"woof15-coop.dsg", &Woof15Layout, 34260, 66692},
+    {"woof14-map01-cheats.dsg", &Woof13Layout, 33932, 59296},
+    {"woof14-coop.dsg", &Woof13Layout, 34256, 66688},
+    {"nugget-map01-cheats.dsg", &Nugget46Layout, 33976, 61420},
+    {"nugget-map07-thinkers-a.dsg", &Nugget46Layout, 16252, 32317},
+    {"nugget-coop.dsg", &Nugget46Layout, 34356, 69488},
     {"dsda029-map01-cheats.dsg", &Dsda029Layout, 83874, 141081},
     {"dsda029-map07-rising.dsg", &Dsda029Layout, 38130, 68441},
     {"dsda028-map01-cheats.dsg", &Dsda028Layout, 83874, 141053},
@@ -89,6 +97,94 @@ TEST(Formats, RealSavesAreRecognisedAndEditedAtTheGamesBody) {
             ASSERT_LT(at, c.endMarker) << "a byte changed after the end marker";
         }
     }
+}
+
+// Values a player, a cheat, a patch or this program may set never lock a
+// save: after M's maxima or an ammunition count above its maximum, the
+// next edit is still made, in the record and the body.
+TEST(Formats, AfterMaximaOrAmmunitionAboveItsMaximumTheSaveStaysWritable) {
+    const std::vector<std::string> firstEdits[] = {{"--max"}, {"--set", "rockets=101"}};
+    for (const FormatCase& c : Formats) {
+        for (const std::vector<std::string>& first : firstEdits) {
+            SCOPED_TRACE(std::string(c.fixture) + " after " + first.back());
+            support::TempDir dir;
+            std::string path = Copy(dir, Fixture(c.fixture));
+            std::vector<std::string> arguments = first;
+            arguments.push_back(path);
+            ScriptRun edit = Script(arguments);
+            ASSERT_EQ(edit.status, 0) << edit.err;
+            ScriptRun health = Script({"--set", "health=150", path});
+            EXPECT_EQ(health.status, 0) << health.err;
+            EXPECT_EQ(support::GetLE(support::ReadFile(path), c.bodyHealth, 4), 150u);
+        }
+    }
+}
+
+// Two-player netgames of the current releases: player 2's record follows
+// player 1's (whose size in Woof! 15 and Nugget Doom depends on the levels
+// visited), and an edit of player 2 reaches their record and body alone.
+TEST(Formats, PlayerTwoOfThePortsNetgamesIsEditedAtTheirRecordAndBody) {
+    const struct {
+        const char* fixture;
+        std::int64_t health;  // player 2's record health
+        std::int64_t body;    // player 2's body health
+    } cases[] = {{"woof15-coop.dsg", 484 + 40, 34356 + 132},
+                 {"woof14-coop.dsg", 488 + 40, 34352 + 132},
+                 {"nugget-coop.dsg", 532 + 40, 34472 + 132}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        support::TempDir dir;
+        const Image before = Fixture(c.fixture);
+        std::string path = Copy(dir, before);
+        ScriptRun two = Script({"--print", "--player", "2", path});
+        EXPECT_NE(two.out.find("\nPlayer: 2 of 2\n"), std::string::npos) << two.out;
+        ScriptRun set = Script({"--set", "health=150", "--player", "2", path});
+        EXPECT_EQ(set.status, 0) << set.err;
+        Image want = before;
+        support::PutLE(want, c.health, 4, 150);
+        support::PutLE(want, c.body, 4, 150);
+        EXPECT_TRUE(support::ReadFile(path) == want)
+            << "bytes other than player 2's health changed";
+    }
+}
+
+// A Woof! 15 record that lists a visited level is 8 bytes longer: the
+// fields of the records after it, the world and the bodies move with it.
+// Made from a real save as the game would write it after one level.
+TEST(Formats, WoofVisitedLevelsMoveEverythingAfterThem) {
+    Image image = Fixture("woof15-coop.dsg");
+    constexpr std::int64_t Record1 = 152;
+    support::PutLE(image, Record1 + 324, 4, 1);
+    const std::vector<std::uint8_t> level = {1, 0, 0, 0, 1, 0, 0, 0};
+    image.insert(image.begin() + Record1 + 328, level.begin(), level.end());
+    support::TempDir dir;
+    std::string path = Copy(dir, image);
+    ScriptRun check = Script({"--check", path});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_TRUE(check.out.ends_with(path + ": ok (Woof! 15)\n")) << check.out;
+    ScriptRun set = Script({"--set", "health=150", "--player", "2", path});
+    EXPECT_EQ(set.status, 0) << set.err;
+    Image after = support::ReadFile(path);
+    EXPECT_EQ(support::GetLE(after, 484 + 8 + 40, 4), 150u);
+    EXPECT_EQ(support::GetLE(after, 34356 + 8 + 132, 4), 150u);
+    EXPECT_EQ(support::Differences(image, after).size(), 2u);
+}
+
+// Nugget Doom's periodic autosaves end after its own 156 bytes, with no
+// snapshot: the end marker is found before them, and the save is written.
+TEST(Formats, NuggetAutosaveWithoutASnapshotIsWritten) {
+    Image image = Fixture("nugget-map01-cheats.dsg");
+    constexpr std::int64_t Marker = 61420;
+    image.resize(Marker + 1 + 156);
+    support::TempDir dir;
+    std::string path = Copy(dir, image);
+    SaveFile file(path);
+    Detection detection = DetectLayout(file);
+    EXPECT_EQ(detection.layout, &Nugget46Layout);
+    EXPECT_FALSE(detection.readOnly) << *detection.readOnly;
+    ScriptRun set = Script({"--set", "health=150", path});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(support::GetLE(support::ReadFile(path), 33976, 4), 150u);
 }
 
 TEST(Formats, VoodooDollIsNotTheBody) {
@@ -210,17 +306,31 @@ TEST(Formats, UnprovenFormatsAreShownReadOnly) {
          24,
          {2, 0, 0, 0},
          "between 0.25 and 0.27"},
-        // As a build for another machine would leave it: the fist's slot elsewhere.
-        {"a DSDA-Doom record of another layout",
+        {"a DSDA-Doom save without its end marker",
          "dsda21-map01-cheats.dsg",
-         274 + 200,
-         {0, 0, 0, 0},
-         "does not own the fist"},
+         94428,
+         {0},
+         "no end marker"},
+        {"a Woof! 15 save whose map objects do not walk",
+         "woof15-map01-cheats.dsg",
+         34932,
+         {9},
+         "the thinkers do not walk: unknown thinker class 9 at 34932"},
+        {"a Nugget Doom save whose snapshot is cut",
+         "nugget-map01-cheats.dsg",
+         61577,
+         {'X'},
+         "no end marker"},
+        {"an earlier Nugget Doom save version",
+         "nugget-map01-cheats.dsg",
+         24,
+         {'N', 'u', 'g', 'g', 'e', 't', ' ', '4', '.', '5', '.', '0'},
+         "no engine here writes it"},
         {"a Woof! save without its body",
          "woof-map01-cheats.dsg",
          33796 + 80,
          {0, 0, 0, 0},
-         "no body of player 1"},
+         "no map object naming a player"},
         {"PrBoom+",
          "dsda21-map01-cheats.dsg",
          24,

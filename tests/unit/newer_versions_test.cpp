@@ -39,6 +39,12 @@ const Newer Cases[] = {
      "DSDA-Doom save version 7 is newer than this program knows", "7", "freedoom2.wad"},
     {"dsda029-map01.dsg", 24, {8, 0, 0, 0}, "DSDA-Doom",
      "DSDA-Doom save version 8 is newer than this program knows", "8", "freedoom2.wad"},
+    {"woof15-map01-cheats.dsg", 24, {'W', 'o', 'o', 'f', ' ', '1', '6', '.', '0', '.', '0', 0},
+     "Woof!", "Woof! save \"Woof 16.0.0\" is newer than this program knows", "Woof 16.0.0",
+     "freedoom2.wad"},
+    {"nugget-map01-cheats.dsg", 24, {'N', 'u', 'g', 'g', 'e', 't', ' ', '9', '.', '0', '.', '0'},
+     "Nugget Doom", "Nugget Doom save \"Nugget 9.0.0\" is newer than this program knows",
+     "Nugget 9.0.0", "freedoom2.wad"},
 };
 // clang-format on
 
@@ -103,7 +109,13 @@ TEST(NewerVersions, TheHeaderIsShownAndNoPlayerValue) {
         EXPECT_EQ(json.out.find("\"health\""), std::string::npos) << json.out;
         EXPECT_EQ(json.out.find("\"armor\""), std::string::npos) << json.out;
         EXPECT_NE(json.out.find("\"player\": 1\n    }"), std::string::npos) << json.out;
-        EXPECT_NE(json.out.find(c.notice), std::string::npos) << json.out;
+        // In JSON a quote in the notice is escaped.
+        std::string escaped;
+        for (const char* ch = c.notice; *ch != '\0'; ++ch) {
+            if (*ch == '"') escaped += '\\';
+            escaped += *ch;
+        }
+        EXPECT_NE(json.out.find(escaped), std::string::npos) << json.out;
 
         // A warning: --check alone passes it, --strict does not.
         EXPECT_EQ(Script({"--check", path}).status, 0);

@@ -35,6 +35,17 @@ const WalkCase Walks[] = {
     {"woof-map07-thinkers-b.dsg", 16096, 56, 27, 30452},
     {"dsda9-map07-thinkers-a.dsg", 21496, 56, 35, 45939},
     {"dsda21-map07-thinkers-b.dsg", 21478, 56, 27, 45177},
+    // The current releases; the numbers are thinkerwalk.py's on the same
+    // files (the world's size from the map's WAD).
+    {"woof15-map01.dsg", 33794, 104, 15, 59015},
+    {"woof14-map01.dsg", 33798, 104, 15, 59019},
+    {"nugget-map01.dsg", 33842, 104, 15, 61143},
+    {"woof15-map07-thinkers-a.dsg", 16068, 56, 34, 30872},
+    {"woof14-map07-thinkers-a.dsg", 16072, 56, 34, 30876},
+    {"nugget-map07-thinkers-a.dsg", 16116, 56, 34, 32040},
+    {"woof15-coop.dsg", 34126, 135, 15, 66415},
+    {"woof14-coop.dsg", 34122, 135, 15, 66411},
+    {"nugget-coop.dsg", 34222, 135, 15, 69211},
 };
 
 TEST(PortThinkers, RealSavesWalkToTheEndOfTheirList) {

@@ -1,0 +1,61 @@
+#include "savegame/record_check.hpp"
+#include "savegame/woof_family.hpp"
+
+namespace talviron {
+namespace {
+
+// Nugget Doom 5.x: "Nugget 4.6.0", Woof!'s header. Its weapon sprites keep
+// five more values each (two of them in the record), its records the jump
+// and crouch state and the last weapon after the visited levels (count at
+// 364): 380 bytes and 8 per level. Its map objects add alternative sprites
+// and a translucency byte (245 bytes). After the end marker 156 bytes of its
+// own (level times, MUSINFO, kill requirement, milestones, custom skill,
+// the initial loadout), then its snapshot; its periodic autosaves have none.
+constexpr SnapshotTrailer Trailer{.afterMarker = 156,
+                                  .name = {"NUGGETDOOM_SNAPSHOT\0", 20},
+                                  .imageBytes = 320 * 200,
+                                  .port = "Nugget Doom",
+                                  .snapshotOptional = true,
+                                  .markBytes = 20};
+
+int Bid(SaveFile& file) {
+    return BidWoofVersion(file, "Nugget 4.6.0");
+}
+
+std::optional<Anchors> FindAnchors(SaveFile& file) {
+    return WoofFamilyAnchors(file, {.countAt = 364, .stride = 380});
+}
+
+std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
+    return SnapshotMarker(file, size, Trailer);
+}
+
+void Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    SnapshotEnds(file, listEnd, out, Trailer);
+}
+
+constexpr BodyRule Body = WoofFamilyBody(Marker);
+constexpr CheckRules Check{.coverage = WoofFamilyCoverage, .worldPadded = true, .ends = Ends};
+constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(245, WoofButtonSpecials);
+
+}  // namespace
+
+const Layout Nugget46Layout{
+    .name = "Nugget Doom 5",
+    .bid = Bid,
+    .anchors = FindAnchors,
+    .playerStride = 380,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = &Body,
+    .readOnlyBecause = nullptr,
+    .unfit = RecordsUnfit,
+    .headerFields = WoofFamilyHeader,
+    .playerFields = WoofFamilyRecord,
+    .wadListAt = WoofWadListAt,
+    .thinkers = &Thinkers,
+    .check = &Check,
+    .boomMaps = true,
+};
+
+}  // namespace talviron

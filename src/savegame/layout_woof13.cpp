@@ -1,0 +1,58 @@
+#include "savegame/record_check.hpp"
+#include "savegame/woof_family.hpp"
+
+namespace talviron {
+namespace {
+
+// Woof! 12.x to 14.x: "Woof 13.0.0". The record adds the view's pitch, its
+// last value, the slope and a kill count to Woof 6.0.0's; the thinkers and
+// what follows the end marker are the same (the extra kills' place now
+// holds the maximum kill requirement).
+constexpr SnapshotTrailer Trailer{.afterMarker = 4 + 8 + 4,
+                                  .name = {"WOOF_SNAPSHOT\0", 14},
+                                  .imageBytes = 320 * 200,
+                                  .port = "Woof!",
+                                  .snapshotOptional = false,
+                                  .markBytes = 16};
+
+int Bid(SaveFile& file) {
+    return BidWoofVersion(file, "Woof 13.0.0");
+}
+
+std::optional<Anchors> FindAnchors(SaveFile& file) {
+    return WoofFamilyAnchors(file, {.countAt = 0, .stride = 324});
+}
+
+std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
+    return SnapshotMarker(file, size, Trailer);
+}
+
+void Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    SnapshotEnds(file, listEnd, out, Trailer);
+}
+
+constexpr BodyRule Body = WoofFamilyBody(Marker);
+constexpr CheckRules Check{.coverage = WoofFamilyCoverage, .worldPadded = true, .ends = Ends};
+constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofSpecials);
+
+}  // namespace
+
+const Layout Woof13Layout{
+    .name = "Woof! 12-14",
+    .bid = Bid,
+    .anchors = FindAnchors,
+    .playerStride = 324,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = &Body,
+    .readOnlyBecause = nullptr,
+    .unfit = RecordsUnfit,
+    .headerFields = WoofFamilyHeader,
+    .playerFields = WoofFamilyRecord,
+    .wadListAt = WoofWadListAt,
+    .thinkers = &Thinkers,
+    .check = &Check,
+    .boomMaps = true,
+};
+
+}  // namespace talviron
