@@ -372,8 +372,15 @@ bool SaveFile::CachedRead(int fd, std::int64_t position, std::span<std::uint8_t>
             if (nextBlock_ + count > BlockCount) nextBlock_ = 0;
             for (std::size_t k = 0; k < count; ++k) blocks_[nextBlock_ + k] = {};
             std::uint8_t* into = cache_ + nextBlock_ * BlockSize;
+            std::size_t want = count * BlockSize;
+            // No more than the size the command began with: a read that
+            // reaches it ends without one more call to find the end.
+            if (commandSize_ >= 0) {
+                want = static_cast<std::size_t>(std::clamp<std::int64_t>(
+                    commandSize_ - at, 0, static_cast<std::int64_t>(want)));
+            }
             std::size_t got = 0;
-            if (!ReadAt(fd, at, std::span(into, count * BlockSize), got)) return false;
+            if (want > 0 && !ReadAt(fd, at, std::span(into, want), got)) return false;
             for (std::size_t k = 0; k < count; ++k) {
                 std::size_t from = k * BlockSize;
                 blocks_[nextBlock_ + k] = {at + static_cast<std::int64_t>(from),
@@ -715,7 +722,11 @@ bool SaveFile::BeginCommand(bool willWrite) {
         commandIdentity_ = identity;
         commandSize_ = stamp.size;
         locked_ = lock == Lock::Taken;
-        if (!locked_ || SameFileAtName(identity)) return true;
+        // A file renamed over this one while the lock was taken: a command
+        // that writes takes the new one; one that reads reads the one it
+        // holds, as it would have a moment earlier (the next command finds
+        // the new file).
+        if (!locked_ || !writing || SameFileAtName(identity)) return true;
         ops_->close(fd);
         commandFd_ = -1;
         locked_ = false;

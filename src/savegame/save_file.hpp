@@ -55,7 +55,8 @@ enum class OpenMode {
 // in the constructor (a symbolic link named on the command line is followed
 // then and never again), and the file is opened afresh by the resolved name,
 // without following a link, for every access or every command; its contents
-// are never cached, so another program's changes show at the next read.
+// are kept no longer than a command (see below), so another program's
+// changes show at the next command.
 //
 // Identity: the file found at the name (device and inode) is remembered.
 // When an access finds another file there (the game saves by writing a new
@@ -73,7 +74,7 @@ enum class OpenMode {
 // Reads in a command: the file is read in 4 KiB blocks, at most 256 KiB of
 // them kept until the command ends, so each byte a command looks at is read
 // from the file once (another program's changes show at the next command).
-// Reads larger than that go to the file as they are.
+// Reads of more than 128 KiB go to the file as they are.
 class SaveFile {
   public:
     explicit SaveFile(std::string path, const FileOps& ops = PosixFileOps(),

@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "control/scripting.hpp"
+#include "screen/memory_console.hpp"
+#include "screen/status_screen.hpp"
+#include "session/session.hpp"
 #include "support/bytes.hpp"
 #include "support/temp_dir.hpp"
 
@@ -254,6 +257,45 @@ TEST(LargeFileReads, AFileFarLargerThanASaveIsReadAtItsEndsOnly) {
     Outcome check = Script({"--check", big});
     EXPECT_EQ(check.status, 1);
     EXPECT_NE(check.out.find("far larger than any savegame"), std::string::npos) << check.out;
+}
+
+// The full screen's redraws of a real save: the first finds the body by
+// reading the thinkers; the next reads the blocks of the header, the
+// records and the body's fields only, until another program writes the
+// file (its size or times change): then the body is searched for again.
+TEST(RedrawReads, TheBodyIsFoundOncePerContentOfTheFile) {
+    TempDir dir;
+    std::string save = Copy(dir, "doom1-e1m1.dsg", "doomsav0.dsg");
+    const auto size = static_cast<std::int64_t>(fs::file_size(save));
+    FileOps ops = PosixFileOps();
+    ops.open = NamedOpen;
+    ops.pread = CountedPread;
+    SaveFile file(save, ops, OpenMode::ReadWriteElseReadOnly);
+    Session session{.save = Savegame{.file = file}, .fileName = "doomsav0.dsg"};
+    MemoryConsole console;
+    auto redraw = [&] {
+        bytesRead.clear();
+        DrawStatusScreen(console, session);
+        return bytesRead["doomsav0.dsg"];
+    };
+    std::int64_t first = redraw();
+    EXPECT_GE(first, size - 4096) << "the first redraw reads the thinkers";
+    EXPECT_LE(first, size) << "each byte once";
+    // The body's position beside the player's values: found.
+    EXPECT_NE(console.TextAt(55, 10, 1), "?");
+    for (int i = 0; i < 3; ++i) EXPECT_LE(redraw(), 8192);
+    // Another program writes a byte (the same one back) and the file's time
+    // changes: the next redraw searches again.
+    {
+        int fd = ::open(save.c_str(), O_WRONLY);
+        std::uint8_t byte = ReadFile(save)[100];
+        EXPECT_EQ(::pwrite(fd, &byte, 1, 100), 1);
+        struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        EXPECT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+    }
+    EXPECT_GE(redraw(), size - 4096);
+    EXPECT_LE(redraw(), 8192);
 }
 
 // Changes HOME and the working folder for one test and puts them back.

@@ -72,7 +72,9 @@ own=$(grep -E '^[^#]*apt-get install' "$ci_run" | grep -vE 'install -y --no-inst
 grep -q 'tools/debian-packages build test fuzz' "$ci_run" || bad ".ci/run does not read the list"
 
 for target in "demo:build" "test:build test"; do
-    first=$("$make" -s -n -C "$source" "${target%%:*}" BUILD="$dir/no-build" 2>&1 | head -n 1)
+    # Not the flags of a make this test may run under (make test-sanitize).
+    first=$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL "$make" -s -n --no-print-directory -C "$source" \
+        "${target%%:*}" BUILD="$dir/no-build" 2>&1 | head -n 1)
     [ "$first" = "tools/debian-packages --install ${target#*:}" ] ||
         bad "make ${target%%:*} begins with '$first'"
 done

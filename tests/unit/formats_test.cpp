@@ -170,6 +170,23 @@ TEST(Formats, WoofVisitedLevelsMoveEverythingAfterThem) {
     EXPECT_EQ(support::Differences(image, after).size(), 2u);
 }
 
+// Nugget Doom's periodic autosaves end after its own 156 bytes, with no
+// snapshot: the end marker is found before them, and the save is written.
+TEST(Formats, NuggetAutosaveWithoutASnapshotIsWritten) {
+    Image image = Fixture("nugget-map01-cheats.dsg");
+    constexpr std::int64_t Marker = 61420;
+    image.resize(Marker + 1 + 156);
+    support::TempDir dir;
+    std::string path = Copy(dir, image);
+    SaveFile file(path);
+    Detection detection = DetectLayout(file);
+    EXPECT_EQ(detection.layout, &Nugget46Layout);
+    EXPECT_FALSE(detection.readOnly) << *detection.readOnly;
+    ScriptRun set = Script({"--set", "health=150", path});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(support::GetLE(support::ReadFile(path), 33976, 4), 150u);
+}
+
 TEST(Formats, VoodooDollIsNotTheBody) {
     support::TempDir dir;
     Image image = Fixture("chocolate-map20.dsg");
