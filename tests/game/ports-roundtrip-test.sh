@@ -78,6 +78,10 @@ MODES=(
     "woof15 woof:15.3.0 woof15-map01 woof15-map01-cheats"
     "woof14 woof:14.5.0 woof14-map01 woof14-map01-cheats"
     "nugget nugget:5.1.0 nugget-map01 nugget-map01-cheats"
+    # Chocolate Doom 3.1.1 and Crispy Doom 7.1 keep DOOM 1.9's format (and
+    # Crispy's trailer): their own fresh saves, edited and re-saved.
+    "chocolate311 chocolate:3.1.1 doom2-map01 chocolate-map01-cheats"
+    "crispy71 crispy:7.1 crispy-map01 crispy-map01-cheats"
 )
 selected=()
 for m in "${MODES[@]}"; do
@@ -347,7 +351,7 @@ check() {
     fi
     # The trailers.
     case $mode in
-        crispy) local t
+        crispy*) local t
             t=$(python3 "$SAVEWALK" "$edited" --trailer --layout "$orig")
             { grep -q '^crispy-doom ' <<<"$t" && grep -q '^wadfilename ' <<<"$t"; } ||
                 bad "$mode" "$edit" trailer "the crispy-doom / wadfilename lines gone from the trailer"
