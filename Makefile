@@ -5,6 +5,7 @@ CMAKE_FLAGS ?=
 # WERROR=ON makes compiler warnings errors (CI sets it); a user's build
 # leaves them warnings.
 WERROR ?= OFF
+CTEST_FLAGS ?=
 
 .PHONY: all build demo test test-sanitize fuzz install package bench screenshot clean check-sweep
 
@@ -32,11 +33,15 @@ demo:
 test:
 	@$(PACKAGES) build test
 	@$(MAKE) --no-print-directory build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, but
+# the game tests: those run the engines, and the program's part in them is
+# the same --set and full-screen paths the other tests cover here; once
+# (make test) is what CI's time allows.
 test-sanitize:
-	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DTALVIRON_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DTALVIRON_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" \
+	  CTEST_FLAGS="-LE game"
 
 # Every Freedoom map saved fresh by every engine (Debian's and the current
 # releases), each save checked with the map's WAD and without it; prints a

@@ -72,9 +72,10 @@ own=$(grep -E '^[^#]*apt-get install' "$ci_run" | grep -vE 'install -y --no-inst
 grep -q 'tools/debian-packages build test fuzz' "$ci_run" || bad ".ci/run does not read the list"
 
 for target in "demo:build" "test:build test"; do
-    # Not the flags of a make this test may run under (make test-sanitize).
+    # Not the flags of a make this test may run under (make test-sanitize),
+    # nor make's own lines about the folders it enters.
     first=$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL "$make" -s -n --no-print-directory -C "$source" \
-        "${target%%:*}" BUILD="$dir/no-build" 2>&1 | head -n 1)
+        "${target%%:*}" BUILD="$dir/no-build" 2>&1 | grep -v '^make\(\[[0-9]*\]\)\?: ' | head -n 1)
     [ "$first" = "tools/debian-packages --install ${target#*:}" ] ||
         bad "make ${target%%:*} begins with '$first'"
 done
