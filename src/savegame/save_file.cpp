@@ -93,19 +93,40 @@ void RemoveBusHandler() {
     if (--handlerUsers == 0) sigaction(SIGBUS, &previousBus, nullptr);
 }
 
-// False when the copy faulted: a page the file had lost, or one the file
-// system could not fill or find room for.
-bool GuardedCopy(std::uint8_t* to, std::span<const std::uint8_t> bytes) {
+// SIGBUS let through to the handler for a command's writes: a SIGBUS
+// blocked by the mask the program was started with would not reach it, and
+// the kernel would end the program instead. Set up at the command's first
+// mapped write and undone when it ends (or around one write outside a
+// command); only SIGBUS's own place in the mask is touched, so what the
+// command does with the other signals meanwhile stays as it left it.
+void ArmBus(bool& wasBlocked) {
     InstallBusHandler();
-    // A SIGBUS blocked by the mask the program was started with would not
-    // reach the handler: the kernel would end the program instead.
     sigset_t bus, mask;
     sigemptyset(&bus);
     sigaddset(&bus, SIGBUS);
     pthread_sigmask(SIG_UNBLOCK, &bus, &mask);
+    wasBlocked = sigismember(&mask, SIGBUS) == 1;
+}
+
+void DisarmBus(bool wasBlocked) {
+    if (wasBlocked) {
+        sigset_t bus;
+        sigemptyset(&bus);
+        sigaddset(&bus, SIGBUS);
+        pthread_sigmask(SIG_BLOCK, &bus, nullptr);
+    }
+    RemoveBusHandler();
+}
+
+// False when the copy faulted: a page the file had lost, or one the file
+// system could not fill or find room for. The handler must be armed.
+bool GuardedCopy(std::uint8_t* to, std::span<const std::uint8_t> bytes) {
     sigjmp_buf jump;
     volatile bool done = false;
-    if (sigsetjmp(jump, 1) == 0) {
+    // The mask is not saved in the jump (one call less a write): the jump
+    // out of the handler leaves SIGBUS blocked, and it is let through again
+    // below.
+    if (sigsetjmp(jump, 0) == 0) {
         copyJump = &jump;
         // The fences keep the compiler from moving the stores out of the
         // span the handler covers.
@@ -115,8 +136,12 @@ bool GuardedCopy(std::uint8_t* to, std::span<const std::uint8_t> bytes) {
         done = true;
     }
     copyJump = nullptr;
-    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-    RemoveBusHandler();
+    if (!done) {
+        sigset_t bus;
+        sigemptyset(&bus);
+        sigaddset(&bus, SIGBUS);
+        pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
+    }
     return done;
 }
 
@@ -224,6 +249,7 @@ SaveFile::SaveFile(std::string path, const FileOps& ops, OpenMode mode)
 }
 
 SaveFile::~SaveFile() {
+    if (busArmed_) DisarmBus(busWasBlocked_);
     DropCache();
     if (commandFd_ >= 0) ops_->close(commandFd_);
     if (unflushedFd_ >= 0) ops_->close(unflushedFd_);
@@ -455,7 +481,14 @@ bool SaveFile::WriteAt(int fd, std::int64_t position, std::span<const std::uint8
         return false;
     };
     struct stat st {};
-    if (ops_->fstat(fd, &st) != 0) {
+    // In a command the size it began with, found under its lock and
+    // forgotten when a write fails; the mapping cannot lengthen the file
+    // even if another program cut it since, and the size is asked after
+    // the copy.
+    const bool sizeKnown = depth_ > 0 && fd == commandFd_ && commandSize_ >= 0;
+    if (sizeKnown) {
+        st.st_size = static_cast<off_t>(commandSize_);
+    } else if (ops_->fstat(fd, &st) != 0) {
         Fail("cannot write (" + Errno(errno) + ")");
         return false;
     }
@@ -474,8 +507,19 @@ bool SaveFile::WriteAt(int fd, std::int64_t position, std::span<const std::uint8
         Fail("cannot write (" + (n < 0 ? Errno(errno) : std::string("short write")) + ")");
         return false;
     }
+    // In a command the handler stays armed until it ends; outside one it is
+    // armed around this write alone.
+    const bool inCommand = depth_ > 0 && fd == commandFd_;
+    bool wasBlocked = false;
+    if (!inCommand) {
+        ArmBus(wasBlocked);
+    } else if (!busArmed_) {
+        ArmBus(busWasBlocked_);
+        busArmed_ = true;
+    }
     int error = 0;
     Copy copy = MappedWrite(*ops_, fd, position, bytes, error);
+    if (!inCommand) DisarmBus(wasBlocked);
     if (copy == Copy::Refused) return PositionalWrite(fd, position, bytes);
     if (copy == Copy::NoMapping) {
         Fail("cannot write (" + Errno(error) + ")");
@@ -750,6 +794,10 @@ void SaveFile::EndCommand() {
         } else {
             ops_->close(commandFd_);
         }
+    }
+    if (busArmed_) {
+        DisarmBus(busWasBlocked_);
+        busArmed_ = false;
     }
     commandFd_ = -1;
     commandSize_ = -1;

@@ -269,6 +269,10 @@ class SaveFile {
     bool commandRefused_ = false;
     bool commandDirty_ = false;  // written and not flushed yet
     bool locked_ = false;
+    // The SIGBUS handler armed for the command's mapped writes, and whether
+    // SIGBUS was blocked before.
+    bool busArmed_ = false;
+    bool busWasBlocked_ = false;
     // The descriptor of writes made outside a command (or by a command that
     // has ended) and not flushed yet, so the flush reaches the file they
     // went to even when another one has been renamed into its place.
