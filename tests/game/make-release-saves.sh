@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Real savegames from the current releases of Woof! and Nugget Doom (built
-# by ../shared/engines/build-engines.sh), on freedoom2.wad MAP01, skill 3:
+# Real savegames from the current releases of Woof!, Nugget Doom, Chocolate
+# Doom and Crispy Doom (built by ../shared/engines/build-engines.sh), on freedoom2.wad MAP01, skill 3:
 #   OUTDIR/<mode>-map01.dsg         a fresh start
 #   OUTDIR/<mode>-map01-cheats.dsg  after iddqd idkfa idbeholdr idbeholda
 #                                   idbeholdl
@@ -13,6 +13,8 @@
 #   woof15   Woof! 15.3.0  (save version "Woof 15.0.0")
 #   woof14   Woof! 14.5.0  ("Woof 13.0.0")
 #   nugget   Nugget Doom 5.1.0  ("Nugget 4.6.0")
+#   chocolate311  Chocolate Doom 3.1.1  ("version 109")
+#   crispy71      Crispy Doom 7.1  ("version 109" and its trailer)
 # The saves with moving sectors come from make-thinker-saves.sh (its modes
 # of the same names).
 # Usage: make-release-saves.sh [--only MODE[,MODE...]] OUTDIR
@@ -31,9 +33,10 @@ fi
 outdir=$1
 mkdir -p "$outdir"
 CHEATS="iddqd idkfa idbeholdr idbeholda idbeholdl"
-MODES=("woof15 woof 15.3.0" "woof14 woof 14.5.0" "nugget nugget 5.1.0")
+MODES=("woof15 woof 15.3.0" "woof14 woof 14.5.0" "nugget nugget 5.1.0"
+       "chocolate311 chocolate 3.1.1" "crispy71 crispy 7.1")
 
-game_require_engines woof-15.3.0 woof-14.5.0 nugget-doom-5.1.0
+game_require_engines woof-15.3.0 woof-14.5.0 nugget-doom-5.1.0 chocolate-doom-3.1.1 crispy-doom-7.1
 game_env_init
 trap game_env_cleanup EXIT
 trap 'exit 130' INT TERM HUP

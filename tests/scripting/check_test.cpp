@@ -93,6 +93,10 @@ const Sound SoundSaves[] = {
     {"dsda21-map07-thinkers-b.dsg", "DSDA-Doom 0.25"},
     // The current releases: a fresh start, the cheats, moving sectors, a
     // two-player netgame and -solo-net (tests/fixtures/README.md).
+    {"chocolate311-map01.dsg", "DOOM 1.9"},
+    {"chocolate311-coop.dsg", "DOOM 1.9"},
+    {"crispy71-map01.dsg", "Crispy Doom"},
+    {"crispy71-coop.dsg", "Crispy Doom"},
     {"woof15-map01.dsg", "Woof! 15"},
     {"woof15-map01-cheats.dsg", "Woof! 15"},
     {"woof15-map07-thinkers-a.dsg", "Woof! 15"},
