@@ -3,7 +3,7 @@
 # dpkg-query, id, apt-get and sudo stood in for: nothing is run when every
 # package is there; as root the missing ones are installed with apt-get, as
 # a user through sudo, and without sudo the one apt-get line is printed.
-# And .ci/run installs from the same list, naming no package of its own.
+# And .ci/run names exactly the list's packages in its apt-get lines.
 # make demo and make test run it first, before anything is built.
 # Usage: debian-packages-test.sh SCRIPT CI-RUN MAKE SOURCE-DIR
 set -u
@@ -65,11 +65,16 @@ run 1000 "python3"
 listed=$(TALVIRON_PACKAGE_LIST=$dir/list "$bash" "$script" fuzz build | tr '\n' ' ')
 [ "$listed" = "cmake clang " ] || bad "fuzz build lists '$listed'"
 
-# Every apt-get install in .ci/run takes the list's packages (or the .deb
-# just built), so the list stays the only one.
-own=$(grep -E '^[^#]*apt-get install' "$ci_run" | grep -vE 'install -y --no-install-recommends \$packages$|install -y \./build/')
-[ -z "$own" ] || bad ".ci/run installs packages of its own: $own"
-grep -q 'tools/debian-packages build test fuzz' "$ci_run" || bad ".ci/run does not read the list"
+# .ci/run names its packages (a reader sees what CI installs), and they are
+# exactly the list's: the build, test and fuzz groups, then the package group.
+ci_installs() {
+    sed -e ':a' -e '/\\$/N; s/\\\n//; ta' "$ci_run" |
+        grep -E '^[^#]*apt-get install -y --no-install-recommends +[a-z]' |
+        sed -e 's/.*--no-install-recommends *//' | tr -s ' ' '\n' | grep -v '^$'
+}
+want=$("$bash" "$script" build test fuzz; "$bash" "$script" package)
+[ "$(ci_installs)" = "$want" ] ||
+    bad ".ci/run installs other packages than the list's: $(diff <(ci_installs) <(echo "$want") | tr '\n' ' ')"
 
 for target in "demo:build" "test:build test"; do
     # Not the flags of a make this test may run under (make test-sanitize),
