@@ -147,6 +147,13 @@ struct BodyRule {
     std::optional<std::int64_t> (*endMarker)(SaveFile& file, std::int64_t size);
 };
 
+// The bytes of the world's records for a map of so many sectors, lines and
+// sides used by a line (afterWorld not included).
+constexpr std::int64_t WorldRecordBytes(const BodyRule& rule, std::int64_t sectors,
+                                        std::int64_t lines, std::int64_t sides) {
+    return sectors * rule.sectorRecord + lines * rule.lineRecord + sides * rule.sideRecord;
+}
+
 // A thinker a port saves by its class byte, other than a map object: its
 // class byte, whether zero bytes pad that byte to a multiple of four, and
 // the size of the record after them.

@@ -36,8 +36,9 @@ std::optional<std::string> MapUnfit(Savegame& save, const MapData& map) {
         return "its " + std::to_string(sectors) + " sectors need " + std::to_string(least) +
                " bytes of the save's world, which has " + std::to_string(*world);
     }
-    least += static_cast<std::int64_t>(map.lines) * rule->lineRecord +
-             static_cast<std::int64_t>(map.linedSides) * rule->sideRecord + rule->afterWorld;
+    least = WorldRecordBytes(*rule, sectors, static_cast<std::int64_t>(map.lines),
+                             static_cast<std::int64_t>(map.linedSides)) +
+            rule->afterWorld;
     // The world may begin on a multiple of four: up to three bytes of padding.
     if (*world >= least && *world <= least + 3) return std::nullopt;
     return "its " + std::to_string(sectors) + " sectors, " + std::to_string(map.lines) +

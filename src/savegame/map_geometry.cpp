@@ -164,9 +164,9 @@ Result<MapData> LoadMap(const WadSet& wads, const std::string& mapName) {
     return load;
 }
 
-MapCountsLoad CountMap(const WadSet& wads, const std::string& mapName) {
+Result<MapCounts> CountMap(const WadSet& wads, const std::string& mapName) {
     auto marker = wads.FindLast(mapName);
-    if (!marker) return {.error = "no map " + mapName + " in the WADs"};
+    if (!marker) return Failure{"no map " + mapName + " in the WADs"};
     // The lumps after the marker, in the game's order: LINEDEFS is the
     // second, SECTORS the eighth.
     auto lump = [&](std::size_t after, const char* name) -> std::optional<WadLump> {
@@ -180,26 +180,25 @@ MapCountsLoad CountMap(const WadSet& wads, const std::string& mapName) {
     auto linedefs = lump(2, "LINEDEFS");
     auto sectors = lump(8, "SECTORS");
     if (!linedefs || !sectors) {
-        return {.error =
-                    "map " + mapName + " has no LINEDEFS or SECTORS lump where the game reads it"};
+        return Failure{"map " + mapName +
+                       " has no LINEDEFS or SECTORS lump where the game reads it"};
     }
     if (linedefs->size % LinedefSize != 0 || sectors->size % SectorSize != 0) {
-        return {
-            .error =
-                "map " + mapName + ": " +
-                (linedefs->size % LinedefSize != 0
-                     ? SizeError("LINEDEFS", static_cast<std::size_t>(linedefs->size), LinedefSize)
-                     : SizeError("SECTORS", static_cast<std::size_t>(sectors->size), SectorSize))};
+        return Failure{
+            "map " + mapName + ": " +
+            (linedefs->size % LinedefSize != 0
+                 ? SizeError("LINEDEFS", static_cast<std::size_t>(linedefs->size), LinedefSize)
+                 : SizeError("SECTORS", static_cast<std::size_t>(sectors->size), SectorSize))};
     }
     auto lines = wads.Read(*linedefs);
-    if (!lines) return {.error = "cannot read " + mapName + "'s LINEDEFS"};
+    if (!lines) return Failure{"cannot read " + mapName + "'s LINEDEFS"};
     MapCounts counts{.sectors = sectors->size / static_cast<std::int64_t>(SectorSize),
                      .lines = linedefs->size / static_cast<std::int64_t>(LinedefSize)};
     for (std::size_t at = 0; at < lines->size(); at += LinedefSize) {
         counts.sides +=
             (LittleU16(*lines, at + 10) != NoSide) + (LittleU16(*lines, at + 12) != NoSide);
     }
-    return {.counts = counts};
+    return counts;
 }
 
 std::string MapLumpName(const WadSet& wads, int episode, int map) {

@@ -58,11 +58,7 @@ Result<MapData> LoadMap(const WadSet& wads, const std::string& mapName);
 struct MapCounts {
     std::int64_t sectors = 0, lines = 0, sides = 0;
 };
-struct MapCountsLoad {
-    std::optional<MapCounts> counts{};
-    std::string error{};
-};
-MapCountsLoad CountMap(const WadSet& wads, const std::string& mapName);
+Result<MapCounts> CountMap(const WadSet& wads, const std::string& mapName);
 
 // "MAP07" in a DOOM II game, "E2M7" otherwise; commercial when the first
 // WAD (the IWAD) has a MAP01.

@@ -57,12 +57,12 @@ MapFound FindMap(Savegame& save, const CheckOptions& options) {
     MapFound found{.map = MapLumpName(wads, HeaderNumber(save, FieldId::Episode),
                                       HeaderNumber(save, FieldId::Map)),
                    .wads = choice->paths};
-    MapCountsLoad load = CountMap(wads, found.map);
-    if (!load.counts) {
-        found.error = load.error;
+    Result<MapCounts> counts = CountMap(wads, found.map);
+    if (!counts) {
+        found.error = counts.Reason();
         return found;
     }
-    found.counts = load.counts;
+    found.counts = *counts;
     return found;
 }
 
@@ -159,8 +159,7 @@ class Checker {
     void WithMap(const MapCounts& counts) {
         const BodyRule& world = *L().body;
         std::int64_t from = WorldStart();
-        std::int64_t bytes = world.sectorRecord * counts.sectors + world.lineRecord * counts.lines +
-                             world.sideRecord * counts.sides;
+        std::int64_t bytes = WorldRecordBytes(world, counts.sectors, counts.lines, counts.sides);
         std::int64_t start = from + bytes + world.afterWorld;
         out_.AddWhole(FindingKind::MapUsed,
                       "walked with the map " + result_.map + " of " + List(result_.wads) + ": " +
