@@ -17,8 +17,6 @@ using Bytes = std::span<const std::uint8_t>;
 // Per player, the map objects naming them in file order: the last is the body.
 using Objects = std::array<std::vector<std::int64_t>, MaxPlayers>;
 
-// Without the map, so many candidate starts are tried at most.
-constexpr std::size_t MostStarts = 32;
 // Every player_t keeps the pending weapon right after the ready one.
 constexpr std::int64_t PendingAfterReady = 4;
 
@@ -197,7 +195,7 @@ class Checker {
                 ? 1
                 : std::gcd(std::gcd(int{world.sectorRecord}, world.lineRecord), world.sideRecord);
         for (std::int64_t start :
-             ChainStarts(b_, recordsEnd_, *L().body, *L().thinkers, MostStarts)) {
+             ChainStarts(b_, recordsEnd_, *L().body, *L().thinkers, MostChainStarts)) {
             std::int64_t bytes = start - world.afterWorld - WorldStart();
             if (bytes < 0 || (unit > 0 && bytes % unit != 0)) continue;
             ThinkerWalk walk =

@@ -247,14 +247,20 @@ std::vector<std::int64_t> ChainStarts(Bytes file, std::int64_t recordsEnd, const
 ThinkerWalk WalkThinkers(Bytes file, std::int64_t recordsEnd, std::int64_t end,
                          const BodyRule& body, const ThinkerFormat& format) {
     end = Bounded(file, end);
-    std::vector<std::int64_t> starts = recordsEnd < end
-                                           ? Walker(file, recordsEnd, end, body, format).Starts(1)
-                                           : std::vector<std::int64_t>{};
+    std::vector<std::int64_t> starts =
+        recordsEnd < end ? Walker(file, recordsEnd, end, body, format).Starts(MostChainStarts)
+                         : std::vector<std::int64_t>{};
     if (starts.empty()) {
         return {.broken = WalkBreak{recordsEnd, FindingKind::NoThinkers,
                                     "no map object naming a player after the records"}};
     }
-    return Walker(file, recordsEnd, end, body, format).Run(starts.front(), std::nullopt);
+    std::optional<ThinkerWalk> first;
+    for (std::int64_t start : starts) {
+        ThinkerWalk walk = Walker(file, recordsEnd, end, body, format).Run(start, std::nullopt);
+        if (!walk.broken) return walk;
+        if (!first) first = std::move(walk);
+    }
+    return std::move(*first);
 }
 
 std::uint32_t MobjPlayer(Bytes file, std::int64_t mobj, const BodyRule& body) {

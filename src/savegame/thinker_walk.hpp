@@ -42,12 +42,15 @@ ThinkerWalk WalkThinkersFrom(std::span<const std::uint8_t> file, std::int64_t st
                              std::optional<std::int64_t> sectors);
 
 // Without the map: candidate starts after recordsEnd, in file order, at
-// most `most` of them.
+// most `most` of them; MostChainStarts are tried.
+constexpr std::size_t MostChainStarts = 32;
 std::vector<std::int64_t> ChainStarts(std::span<const std::uint8_t> file, std::int64_t recordsEnd,
                                       const BodyRule& body, const ThinkerFormat& format,
                                       std::size_t most);
 
-// The walk from the first candidate start (NoThinkers when there is none).
+// The walk from the first candidate start that walks to the end of the
+// list: map data before the thinkers can look like a player's map object.
+// When none does, the first candidate's walk (NoThinkers when there is none).
 ThinkerWalk WalkThinkers(std::span<const std::uint8_t> file, std::int64_t recordsEnd,
                          std::int64_t end, const BodyRule& body, const ThinkerFormat& format);
 

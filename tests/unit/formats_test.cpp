@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -204,6 +205,24 @@ TEST(Formats, VoodooDollIsNotTheBody) {
     Image after = support::ReadFile(path);
     EXPECT_EQ(support::GetLE(after, DollHealth, 4), 36u);
     EXPECT_EQ(support::GetLE(after, 80368, 4), 150u);
+}
+
+// Map data before the thinkers can look like the player's map object: a
+// copy of Woof!'s body planted in the world (sector records) must not make
+// the save read-only, nor take the body's place.
+TEST(Formats, AWorldThatLooksLikeAMapObjectLeavesTheSaveWritable) {
+    support::TempDir dir;
+    Image image = Fixture("woof-map01-cheats.dsg");
+    constexpr std::int64_t BodyClass = 33792, BodyHealth = 33928, MobjSize = 224;
+    constexpr std::int64_t InTheWorld = 1000;
+    std::copy(image.begin() + BodyClass, image.begin() + BodyClass + 4 + MobjSize,
+              image.begin() + InTheWorld);
+    std::string path = Copy(dir, image);
+    ScriptRun run = Script({"--set", "health=150", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    Image after = support::ReadFile(path);
+    EXPECT_EQ(support::GetLE(after, BodyHealth, 4), 150u);
+    EXPECT_EQ(support::GetLE(after, InTheWorld + BodyHealth - BodyClass, 4), 100u);
 }
 
 // A dead player's body has a negative health (the record is clamped at 0);
