@@ -2,7 +2,9 @@
 // the other layout put in its place between two edits is detected again, and
 // two runs editing one field at once each keep the other's change.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -245,6 +247,44 @@ TEST(Replaced, RescueAfterTheSwapMovesTheNewSavesBody) {
     EXPECT_EQ(console.KeysLeft(), 0u);
     EXPECT_EQ(support::Differences(support::ReadFile(Fixture("crispy-map01.dsg")),
                                    support::ReadFile(SaveName)),
+              std::vector<std::int64_t>{});
+}
+
+// R's move is one command under the lock: while another program holds it,
+// the answer Y writes nothing and row 46 says who has the file.
+TEST(Replaced, RescueWhileAnotherProgramHoldsTheLockWritesNothing) {
+    if (!std::filesystem::exists("/usr/share/games/doom/freedoom2.wad")) {
+        if (InCi()) FAIL() << "freedoom2.wad is missing in CI";
+        GTEST_SKIP() << "freedoom2.wad is not installed";
+    }
+    ScratchDir dir;
+    std::filesystem::copy_file(Fixture("crispy-map01.dsg"), SaveName);
+    std::ostringstream out, err;
+    ASSERT_EQ(
+        RunScripting({"--set", "x=100", "--set", "angle=90", SaveName}, out, err, PosixFileOps()),
+        0)
+        << err.str();
+    const Image before = support::ReadFile(SaveName);
+    // flock belongs to the open file: a second open here stands for another program.
+    int other = -1;
+    ScriptedConsole console;
+    console.Type("R");
+    console.Then([&] {
+        other = ::open(SaveName, O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    });
+    console.Type("Y");
+    console.Then([&] {
+        EXPECT_NE(console.RowText(NoticeRow).find("locked by another program"), std::string::npos)
+            << console.RowText(NoticeRow);
+        ::close(other);
+    });
+    console.Type("Q");
+    ProgramOptions options;
+    options.bannerMs = 0;
+    RunProgram({SaveName}, console, options);
+    EXPECT_EQ(console.KeysLeft(), 0u);
+    EXPECT_EQ(support::Differences(before, support::ReadFile(SaveName)),
               std::vector<std::int64_t>{});
 }
 
