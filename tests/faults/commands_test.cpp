@@ -216,22 +216,32 @@ std::string Fixture(const std::string& name) {
     return std::string(TALVIRON_FIXTURES) + "/" + name;
 }
 
+// R finds the start in the save's own WAD; without it installed the test
+// skips, except in CI.
+#define REQUIRE_FREEDOOM2()                                                \
+    if (!std::filesystem::exists("/usr/share/games/doom/freedoom2.wad")) { \
+        if (InCi()) FAIL() << "freedoom2.wad is missing in CI";            \
+        GTEST_SKIP() << "freedoom2.wad is not installed";                  \
+    }
+
+// Crispy Doom's MAP01 at NAME with the body moved off its start, so that R
+// has a move to make.
+void MovedCrispySave(const std::string& name) {
+    std::filesystem::copy_file(Fixture("crispy-map01.dsg"), name);
+    std::ostringstream out, err;
+    ASSERT_EQ(RunScripting({"--set", "x=100", "--set", "angle=90", name}, out, err, PosixFileOps()),
+              0)
+        << err.str();
+}
+
 // R asks Y/N outside any command: a save of another format renamed over the
 // file while the question waits is detected again before the body is moved,
 // so the move lands at the new format's offsets.
 TEST(Replaced, RescueAfterTheSwapMovesTheNewSavesBody) {
-    if (!std::filesystem::exists("/usr/share/games/doom/freedoom2.wad")) {
-        if (InCi()) FAIL() << "freedoom2.wad is missing in CI";
-        GTEST_SKIP() << "freedoom2.wad is not installed";
-    }
+    REQUIRE_FREEDOOM2();
     ScratchDir dir;
     std::filesystem::copy_file(Fixture("woof-map01.dsg"), SaveName);
-    std::filesystem::copy_file(Fixture("crispy-map01.dsg"), "new.dsg");
-    std::ostringstream out, err;
-    ASSERT_EQ(
-        RunScripting({"--set", "x=100", "--set", "angle=90", "new.dsg"}, out, err, PosixFileOps()),
-        0)
-        << err.str();
+    MovedCrispySave("new.dsg");
     ScriptedConsole console;
     console.Type("R");
     console.Then([] { std::filesystem::rename("new.dsg", SaveName); });
@@ -253,17 +263,9 @@ TEST(Replaced, RescueAfterTheSwapMovesTheNewSavesBody) {
 // R's move is one command under the lock: while another program holds it,
 // the answer Y writes nothing and row 46 says who has the file.
 TEST(Replaced, RescueWhileAnotherProgramHoldsTheLockWritesNothing) {
-    if (!std::filesystem::exists("/usr/share/games/doom/freedoom2.wad")) {
-        if (InCi()) FAIL() << "freedoom2.wad is missing in CI";
-        GTEST_SKIP() << "freedoom2.wad is not installed";
-    }
+    REQUIRE_FREEDOOM2();
     ScratchDir dir;
-    std::filesystem::copy_file(Fixture("crispy-map01.dsg"), SaveName);
-    std::ostringstream out, err;
-    ASSERT_EQ(
-        RunScripting({"--set", "x=100", "--set", "angle=90", SaveName}, out, err, PosixFileOps()),
-        0)
-        << err.str();
+    MovedCrispySave(SaveName);
     const Image before = support::ReadFile(SaveName);
     // flock belongs to the open file: a second open here stands for another program.
     int other = -1;
