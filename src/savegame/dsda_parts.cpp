@@ -45,8 +45,9 @@ constexpr Field Header[] = {
 
 // Raw x86-64 copies after their class byte, no padding, in one list with
 // the map objects: the sizes of the structures in 0.27.5, 0.28.3 and 0.29.4
-// (the same in all three). The Hexen scripts' class (27) is left out: its
-// size is not known here.
+// (the same in all three). No DOOM map here starts a script (class 27,
+// Hexen's ACS), but a loader takes one in any game: its size is acs_t's,
+// from the source.
 constexpr ThinkerClass Specials[] = {
     {.id = 1,  .name = "ceiling",                   .padded = false, .size = 136},
     {.id = 2,  .name = "door",                      .padded = false, .size = 104},
@@ -74,6 +75,7 @@ constexpr ThinkerClass Specials[] = {
     {.id = 24, .name = "friction",                  .padded = false, .size = 64},
     {.id = 25, .name = "light",                     .padded = false, .size = 80},
     {.id = 26, .name = "phase",                     .padded = false, .size = 64},
+    {.id = 27, .name = "script",                    .padded = false, .size = 256},
     {.id = 28, .name = "pillar",                    .padded = false, .size = 88},
     {.id = 29, .name = "floor waggle",              .padded = false, .size = 88},
     {.id = 30, .name = "ceiling waggle",            .padded = false, .size = 88},

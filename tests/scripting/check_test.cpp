@@ -304,10 +304,18 @@ const Broken BrokenSaves[] = {
      [](Image& i) { i[83781 + 5 * 465] = 200; }, 86106, "thinker-class", E,
      "unknown thinker class 200 at 86106 (the game stops: \"P_UnarchiveSpecials: Unknown tc 200 "
      "in extraction\")"},
-    // A class only Hexen's maps make: its size is not known here.
+    // The walk, 196 bytes early, meets a script's class byte inside a map
+    // object: walked by the script's size, it stops where the game does.
+    {"a block deleted in the world, DSDA-Doom 0.29", "dsda029-map01.dsg",
+     [](Image& i) { i.erase(i.begin() + 57648, i.begin() + 57648 + 196); }, 140664, "thinker-class",
+     E, "unknown thinker class 129 at 140664"},
+    // A script's class (Hexen's ACS) where a map object's was: the loader
+    // takes the script's 256 bytes, and the next class byte is inside the
+    // map object after it.
     {"the Hexen scripts' class, DSDA-Doom 0.29", "dsda029-map07-rising.dsg",
-     [](Image& i) { i[37933 + 465] = 27; }, 37933 + 465, "thinker-unmeasured", N,
-     "thinker class 27 at 38398 is one the game has"},
+     [](Image& i) { i[37933 + 465] = 27; }, 62916, "thinker-class", E,
+     "unknown thinker class 85 at 62916 (the game stops: \"P_UnarchiveSpecials: Unknown tc 85 in "
+     "extraction\")"},
     {"truncated in DSDA-Doom's map objects", "dsda21-map01.dsg", [](Image& i) { i.resize(60000); },
      59939, "past-end", E, "the map object at 59939 runs past the end of the file (60000 bytes)"},
     {"the end marker", "doom2-map01.dsg", [](Image& i) { i[42729] = 0x1c; }, 42729, "end-marker", E,
