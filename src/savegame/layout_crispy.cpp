@@ -1,6 +1,7 @@
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "savegame/file_reads.hpp"
 #include "savegame/remembered.hpp"
@@ -21,15 +22,25 @@ std::optional<std::int64_t> SearchCrispyMarker(SaveFile& file, std::int64_t size
     // read at its end rather than the whole search.
     auto last = ReadU8(file, size - 1);
     if (!last || *last == VanillaEndMarker) return std::nullopt;
-    std::int64_t from = std::max<std::int64_t>(0, size - TrailerSearch);
-    std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - from));
-    std::size_t got = 0;
-    if (!file.Read(from, tail, &got) || got != tail.size()) return std::nullopt;
-    for (std::size_t i = tail.size(); i-- > 0;) {
-        if (tail[i] != VanillaEndMarker) continue;
-        std::string_view after(reinterpret_cast<const char*>(tail.data()) + i + 1,
-                               tail.size() - i - 1);
-        if (after.starts_with(TrailerStart)) return from + static_cast<std::int64_t>(i);
+    // Back from the end a block at a time, each with the start of the block
+    // after it: the trailer is a few lines, so a save's is in its last block.
+    constexpr std::int64_t Block = 4096;
+    constexpr auto Prefix = static_cast<std::int64_t>(TrailerStart.size());
+    std::array<std::uint8_t, Block + Prefix> bytes{};
+    const std::int64_t floor = std::max<std::int64_t>(0, size - TrailerSearch);
+    for (std::int64_t end = size; end > floor;) {
+        std::int64_t from = std::max(floor, (end - 1) / Block * Block);
+        std::span<std::uint8_t> piece(
+            bytes.data(), static_cast<std::size_t>(std::min(size, end + Prefix) - from));
+        std::size_t got = 0;
+        if (!file.Read(from, piece, &got) || got != piece.size()) return std::nullopt;
+        for (auto i = static_cast<std::size_t>(end - from); i-- > 0;) {
+            if (piece[i] != VanillaEndMarker) continue;
+            std::string_view after(reinterpret_cast<const char*>(piece.data()) + i + 1,
+                                   piece.size() - i - 1);
+            if (after.starts_with(TrailerStart)) return from + static_cast<std::int64_t>(i);
+        }
+        end = from;
     }
     return std::nullopt;
 }
