@@ -5,6 +5,7 @@
 #include <string>
 
 #include "savegame/file_reads.hpp"
+#include "savegame/game_limits.hpp"
 #include "savegame/player_body.hpp"
 
 namespace talviron {
@@ -237,6 +238,7 @@ void DsdaMarkerEnds(SaveBytes& file, std::int64_t listEnd, Findings& out) {
 const CheckRules DsdaLaterCheck{
     .coverage = "header, records, world, thinkers, specials, end marker, bodies",
     .worldPadded = false,
-    .ends = DsdaMarkerEnds};
+    .ends = DsdaMarkerEnds,
+    .ownedDrawnBy = StatusBarArms};
 
 }  // namespace talviron

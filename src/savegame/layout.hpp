@@ -197,6 +197,12 @@ struct ThinkerFormat {
 // last list's end class byte) into out. The bytes are the file's.
 using EndsRule = void (*)(SaveBytes& file, std::int64_t listEnd, Findings& out);
 
+// A weapon as the check names it, by the field of its owned value.
+struct NamedWeapon {
+    FieldId owned;
+    const char* name;
+};
+
 // How --check follows a format past its records. Every layout whose
 // thinkers are walked has one (a test holds every layout to it).
 // The world's records are the body rule's (sectorRecord, lineRecord,
@@ -205,6 +211,10 @@ struct CheckRules {
     const char* coverage;  // the parts followed, for --json's "checked"
     bool worldPadded;      // zero bytes pad the world's start to a multiple of four
     EndsRule ends;
+    // The weapons whose owned value (a 4-byte slot) the port's status bar
+    // takes as the number of the picture it draws, of two (-1: none); empty
+    // where the bar tests the value as a flag.
+    std::span<const NamedWeapon> ownedDrawnBy = {};
 };
 // The game a save is of: DOOM names its maps E1M1 ..., DOOM II MAP01 ...
 enum class Game : std::uint8_t { Unknown, Doom, Doom2 };

@@ -118,10 +118,23 @@ std::optional<std::string> CrispyWadName(SaveFile& file) {
     return trailer.substr(start, trailer.find('\n', start) - start);
 }
 
+// Crispy's bar draws the shotgun's number by the shotgun's owned value or'd
+// with the super shotgun's.
+constexpr NamedWeapon Arms[] = {
+    {FieldId::Pistol, "pistol"},
+    {FieldId::Shotgun, "shotgun"},
+    {FieldId::SuperShotgun, "super shotgun"},
+    {FieldId::Chaingun, "chaingun"},
+    {FieldId::RocketLauncher, "rocket launcher"},
+    {FieldId::PlasmaGun, "plasma gun"},
+    {FieldId::Bfg9000, "BFG 9000"},
+};
+
 constexpr CheckRules CrispyCheck{
     .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
     .worldPadded = false,
-    .ends = CrispyEnds};
+    .ends = CrispyEnds,
+    .ownedDrawnBy = Arms};
 
 }  // namespace
 }  // namespace talviron

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "savegame/file_reads.hpp"
+#include "savegame/game_limits.hpp"
 #include "savegame/vanilla_body.hpp"
 
 namespace talviron {
@@ -116,7 +117,8 @@ void Doom19Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
 constexpr CheckRules Doom19Check{
     .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
     .worldPadded = false,
-    .ends = Doom19Ends};
+    .ends = Doom19Ends,
+    .ownedDrawnBy = StatusBarArms};
 
 }  // namespace
 

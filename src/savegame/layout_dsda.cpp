@@ -3,6 +3,7 @@
 
 #include "savegame/dsda_parts.hpp"
 #include "savegame/file_reads.hpp"
+#include "savegame/game_limits.hpp"
 #include "savegame/port_record.hpp"
 #include "savegame/record_check.hpp"
 
@@ -155,7 +156,8 @@ constexpr ThinkerFormat DsdaThinkers{
 constexpr CheckRules DsdaCheck{
     .coverage = "header, records, world, thinkers, specials, end marker, bodies",
     .worldPadded = false,
-    .ends = DsdaMarkerEnds};
+    .ends = DsdaMarkerEnds,
+    .ownedDrawnBy = StatusBarArms};
 
 // clang-format off
 constexpr Field DsdaHeader[] = {

@@ -1,3 +1,4 @@
+#include "savegame/game_limits.hpp"
 #include "savegame/record_check.hpp"
 #include "savegame/woof_family.hpp"
 
@@ -32,7 +33,11 @@ void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
 }
 
 constexpr BodyRule Body = WoofFamilyBody(Marker);
-constexpr CheckRules Check{.coverage = WoofFamilyCoverage, .worldPadded = true, .ends = Ends};
+// Its status bar draws the weapons' numbers by their owned values.
+constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
+                           .worldPadded = true,
+                           .ends = Ends,
+                           .ownedDrawnBy = StatusBarArms};
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofSpecials);
 
 }  // namespace

@@ -372,6 +372,17 @@ const Broken BrokenSaves[] = {
     {"a pending weapon out of range, Woof!", "woof-map01.dsg",
      [](Image& i) { PutLE(i, 176 + 124, 4, 92); }, 300, "records", E,
      "player 1's pending weapon is 92 (at 300)"},
+    // The status bar draws a weapon's number by its owned value: one of two
+    // pictures (Crispy Doom's shotgun slot by the super shotgun's too).
+    {"a weapon's owned value, DOOM 1.9", "chocolate311-map01.dsg",
+     [](Image& i) { PutLE(i, 180, 4, 1 << 24); }, 180, "records", E,
+     "player 1's shotgun owned is 16777216 (at 180), not 0 or 1: the status bar draws"},
+    {"the super shotgun's owned value, Crispy Doom", "crispy71-map01.dsg",
+     [](Image& i) { PutLE(i, 204, 4, 2); }, 204, "records", E,
+     "player 1's super shotgun owned is 2 (at 204), not 0 or 1"},
+    {"a weapon's owned value, DSDA-Doom 0.29", "dsda029-map01.dsg",
+     [](Image& i) { PutLE(i, 488, 4, -2); }, 488, "records", E,
+     "player 1's shotgun owned is -2 (at 488), not 0 or 1"},
     {"larger than the game's buffer", "chocolate-map01-cheats.dsg",
      [](Image& i) {
          // Copies of a map object that names no player, until the game is too large.
@@ -416,6 +427,19 @@ TEST(Check, BrokenCopiesNameTheProblemItsOffsetAndSeverity) {
                               severity + "\",\"kind\":\"" + broken.kind + "\"";
         EXPECT_NE(lines[0].find(problem), std::string::npos) << lines[0];
     }
+}
+
+// Woof! 15's status bar tests the owned values as flags: any value loads.
+TEST(Check, AnOwnedValueIsNoErrorWhereTheBarTestsAFlag) {
+    REQUIRE_FREEDOOM();
+    TempDir dir;
+    std::string path = dir.File("owned.dsg");
+    Image image = ReadFile(Fixture("woof15-map01.dsg"));
+    PutLE(image, 288, 4, 1 << 24);
+    WriteFile(path, image);
+    Outcome run = Script({"--check", "--wad", IwadOf("woof15-map01.dsg"), path});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("owned is"), std::string::npos) << run.out;
 }
 
 // Without the map a walk that does not reach the end marker is no proof
