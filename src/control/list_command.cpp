@@ -154,7 +154,7 @@ std::string SaveLines(const Found& found, const FileOps& ops, std::ostream& err,
     SaveFile::Command command(file, false);
     Session session{.save = Savegame{.file = file}, .fileName = name};
     StartSession(session);
-    if (session.save.layout == &UnknownLayout) return "";
+    if (session.save.layout->standIn) return "";
     std::string lines = EscapedName(name) + "\n  " + DateText(found.modified) + ", " +
                         session.save.layout->name + ", " + MapText(session) + ", " +
                         SkillText(session);

@@ -249,6 +249,9 @@ struct Layout {
     // The Boom family's map rules (generalized sector specials, thing
     // flags above the original five) decide what the intermission counts.
     bool boomMaps = false;
+    // Detection's fallback for a file no format takes: it shows the bytes,
+    // but there is no format to check or to list.
+    bool standIn = false;
 };
 
 constexpr int PlayerStride = 276;

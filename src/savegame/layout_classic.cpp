@@ -124,4 +124,5 @@ const talviron::Layout talviron::UnknownLayout{
     .unfit = nullptr,
     .headerFields = ClassicHeader,
     .playerFields = ClassicRecord,
+    .standIn = true,
 };
