@@ -146,8 +146,8 @@ std::string NamesLine(Session& session) {
 std::string SaveLines(const Found& found, const FileOps& ops, std::ostream& err, bool& failed) {
     const std::string& name = found.path;
     SaveFile file(name, ops, OpenMode::ReadOnly);
-    if (auto reason = file.CheckOpenable()) {
-        err << "talviron: cannot open " << EscapedName(name) << ": " << *reason << '\n';
+    if (auto opened = file.CheckOpenable(); !opened) {
+        err << "talviron: cannot open " << EscapedName(name) << ": " << opened.Reason() << '\n';
         failed = true;
         return "";
     }

@@ -91,10 +91,10 @@ Detection DetectLayout(SaveFile& file) {
         detection.readOnly = NewerVersionNotice(file, *best, *anchors);
     } else if (best->readOnlyBecause != nullptr) {
         detection.readOnly = best->readOnlyBecause;
-    } else if (best->unfit != nullptr) {
-        if (auto why = best->unfit(file, *best, *anchors)) {
+    } else if (best->fits != nullptr) {
+        if (Result<void> fits = best->fits(file, *best, *anchors); !fits) {
             detection.readOnly = "Read-only: the records do not read as " +
-                                 std::string(best->name) + "'s (" + *why + ").";
+                                 std::string(best->name) + "'s (" + fits.Reason() + ").";
         }
     }
     return detection;
