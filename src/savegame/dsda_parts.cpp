@@ -214,10 +214,10 @@ Dsda5Verdict TellDsda5Apart(SaveFile& file) {
 // otherwise), and reads nothing after it. Those are not walked here: the
 // marker is the last 0xe6 after the list, which is the file's last byte in
 // every save DSDA-Doom writes.
-void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
-    auto size = static_cast<std::int64_t>(file.size());
+void DsdaMarkerEnds(SaveBytes& file, std::int64_t listEnd, Findings& out) {
+    const std::int64_t size = file.Size();
     std::int64_t marker = size - 1;
-    while (marker > listEnd && file[static_cast<std::size_t>(marker)] != DsdaEndMarker) --marker;
+    while (marker > listEnd && file.U8(marker) != DsdaEndMarker) --marker;
     if (marker <= listEnd) {
         out.Add(size - 1, FindingKind::EndMarker,
                 "no end marker: no byte after the thinkers' end at " + std::to_string(listEnd) +

@@ -67,27 +67,32 @@ std::optional<Anchors> CrispyAnchors(SaveFile&) {
 // After DOOM 1.9's marker, lines of text Crispy reads back as keys and
 // values; lines it does not know it skips, so other bytes load too. Crispy
 // keeps no save buffer limit.
-void CrispyEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+void CrispyEnds(SaveBytes& file, std::int64_t listEnd, Findings& out) {
     auto marker = VanillaMarker(file, listEnd, out);
     if (!marker) return;
-    auto size = static_cast<std::int64_t>(file.size());
+    const std::int64_t size = file.Size();
     std::int64_t after = *marker + 1;
     if (after == size) {
         out.Add(after, FindingKind::LeftOver, "no Crispy Doom trailer after the end marker");
         return;
     }
-    std::string_view rest(reinterpret_cast<const char*>(file.data()) + after,
-                          static_cast<std::size_t>(size - after));
-    if (rest.starts_with(TrailerStart)) {
-        auto bad = std::find_if(rest.begin(), rest.end(), [](char c) {
-            return c != '\n' &&
-                   (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f);
-        });
-        if (bad == rest.end() && rest.back() == '\n') return;
+    if (file.Text(after, TrailerStart.size()) == TrailerStart) {
+        // Read on up to the first byte that is not text, noting where the
+        // last line began.
+        std::int64_t bad = size;
+        std::int64_t lastLine = after;
+        for (std::int64_t p = after; p < size; ++p) {
+            std::uint8_t c = file.U8(p);
+            if (c == '\n') {
+                lastLine = p + 1;
+            } else if (c < 0x20 || c >= 0x7f) {
+                bad = p;
+                break;
+            }
+        }
+        if (bad == size && file.U8(size - 1) == '\n') return;
         // Text to the end without an ended last line: from that line on.
-        std::int64_t at = bad != rest.end()
-                              ? after + (bad - rest.begin())
-                              : after + static_cast<std::int64_t>(rest.rfind('\n') + 1);
+        std::int64_t at = bad != size ? bad : lastLine;
         out.Add(at, FindingKind::LeftOver,
                 std::to_string(size - at) + " bytes at " + std::to_string(at) +
                     " that are not text of Crispy Doom's trailer (Crispy skips them)");
