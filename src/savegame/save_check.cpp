@@ -130,9 +130,15 @@ class Checker {
             WithMap(*found.counts);
             return;
         }
+        // A WAD given with --wad that gives no map is said, even when the
+        // walk finds the thinkers without it: the user asked for it.
+        const bool given = !options_.wads.empty() && options_.findWads;
+        if (given) {
+            out_.AddWhole(FindingKind::MapUnusable, "the WAD given was not used: " + found.error);
+        }
         if (!WithoutMap()) {
             std::string why =
-                found.error == "no WAD was looked for" ? "" : " (" + found.error + ")";
+                found.error == "no WAD was looked for" || given ? "" : " (" + found.error + ")";
             out_.AddWhole(FindingKind::ThinkersNotChecked,
                           "thinkers not checked: the map is needed (give --wad)" + why);
         }
