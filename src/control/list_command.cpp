@@ -167,8 +167,8 @@ std::string SaveLines(const Found& found, const FileOps& ops, std::ostream& err,
     // than the system takes (the name as found may still be short enough).
     SaveFile file(name, ops, OpenMode::ReadOnly,
                   found.key.size() < PATH_MAX ? found.key : std::string());
-    if (auto reason = file.CheckOpenable()) {
-        err << "talviron: cannot open " << EscapedName(name) << ": " << *reason << '\n';
+    if (auto opened = file.CheckOpenable(); !opened) {
+        err << "talviron: cannot open " << EscapedName(name) << ": " << opened.Reason() << '\n';
         failed = true;
         return "";
     }
@@ -177,7 +177,7 @@ std::string SaveLines(const Found& found, const FileOps& ops, std::ostream& err,
     Session session{.save = Savegame{.file = file, .judgement = Judgement::ShownOnly},
                     .fileName = name};
     StartSession(session);
-    if (session.save.layout == &UnknownLayout) return "";
+    if (session.save.layout->standIn) return "";
     std::string lines = EscapedName(name) + "\n  " + DateText(found.modified) + ", " +
                         session.save.layout->name + ", " + MapText(session) + ", " +
                         SkillText(session);
