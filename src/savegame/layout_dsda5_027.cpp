@@ -54,14 +54,14 @@ const Layout Dsda027Layout{
     .playerStride = 784,
     .recordsOfPresentPlayersOnly = true,
     .namedEpisodes = 4,
-    .body = &DsdaLaterBody,
+    .body = &Dsda5Body,
     .readOnlyBecause = nullptr,
     .unfit = RecordsUnfit,
     .headerFields = DsdaHeaderFields(),
     .playerFields = Record,
     .wadListAt = DsdaWadListAt,
     .thinkers = &Thinkers,
-    .check = &DsdaLaterCheck,
+    .check = &Dsda5Check,
     .boomMaps = true,
 };
 
