@@ -87,34 +87,6 @@ void CrispyEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findin
                 std::to_string(*marker) + " that no known trailer explains");
 }
 
-std::optional<std::string> CrispyWadName(SaveFile& file);
-
-constexpr CheckRules CrispyCheck{
-    .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
-    .worldPadded = false,
-    .ends = CrispyEnds};
-
-}  // namespace
-
-const Layout CrispyLayout{
-    .name = "Crispy Doom",
-    .bid = BidCrispy,
-    .anchors = CrispyAnchors,
-    .playerStride = VanillaRecordSize,
-    .recordsOfPresentPlayersOnly = true,
-    .namedEpisodes = 4,
-    .body = &CrispyBody,
-    .readOnlyBecause = nullptr,
-    .unfit = nullptr,
-    .headerFields = VanillaHeaderFields(),
-    .playerFields = Doom19PlayerFields(),
-    .mapWad = CrispyWadName,
-    .thinkers = &VanillaThinkers,
-    .check = &CrispyCheck,
-};
-
-namespace {
-
 // The WAD the map comes from, as the trailer names it ("wadfilename").
 std::optional<std::string> CrispyWadName(SaveFile& file) {
     auto size = file.Size();
@@ -130,6 +102,28 @@ std::optional<std::string> CrispyWadName(SaveFile& file) {
     return trailer.substr(start, trailer.find('\n', start) - start);
 }
 
-}  // namespace
+constexpr CheckRules CrispyCheck{
+    .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
+    .worldPadded = false,
+    .ends = CrispyEnds};
 
+}  // namespace
 }  // namespace talviron
+
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::CrispyLayout{
+    .name = "Crispy Doom",
+    .bid = BidCrispy,
+    .anchors = CrispyAnchors,
+    .playerStride = VanillaRecordSize,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = &CrispyBody,
+    .readOnlyBecause = nullptr,
+    .unfit = nullptr,
+    .headerFields = VanillaHeaderFields(),
+    .playerFields = Doom19PlayerFields(),
+    .mapWad = CrispyWadName,
+    .thinkers = &VanillaThinkers,
+    .check = &CrispyCheck,
+};

@@ -45,8 +45,10 @@ constexpr auto Record = PortRecord({.playerState = 8,
                                     .cheats = 296});
 
 }  // namespace
+}  // namespace talviron
 
-const Layout Dsda028Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Dsda028Layout{
     .name = "DSDA-Doom 0.28",
     .bid = BidDsda028,
     .anchors = DsdaContextAnchors,
@@ -63,5 +65,3 @@ const Layout Dsda028Layout{
     .check = &Dsda5Check,
     .boomMaps = true,
 };
-
-}  // namespace talviron

@@ -65,8 +65,10 @@ const CheckRules Check{
     .coverage = DsdaCoverage, .worldPadded = false, .ends = DsdaMarkerEnds, .tail = Tail};
 
 }  // namespace
+}  // namespace talviron
 
-const Layout Dsda029Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Dsda029Layout{
     .name = "DSDA-Doom 0.29",
     .bid = BidDsda6,
     .anchors = DsdaContextAnchors,
@@ -83,5 +85,3 @@ const Layout Dsda029Layout{
     .check = &Check,
     .boomMaps = true,
 };
-
-}  // namespace talviron

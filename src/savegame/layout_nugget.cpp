@@ -39,8 +39,10 @@ constexpr CheckRules Check{.coverage = WoofFamilyCoverage, .worldPadded = true, 
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(245, WoofButtonSpecials);
 
 }  // namespace
+}  // namespace talviron
 
-const Layout Nugget46Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Nugget46Layout{
     .name = "Nugget Doom 5",
     .bid = Bid,
     .anchors = FindAnchors,
@@ -57,5 +59,3 @@ const Layout Nugget46Layout{
     .check = &Check,
     .boomMaps = true,
 };
-
-}  // namespace talviron

@@ -35,8 +35,10 @@ constexpr CheckRules Check{.coverage = WoofFamilyCoverage, .worldPadded = true, 
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofSpecials);
 
 }  // namespace
+}  // namespace talviron
 
-const Layout WoofLayout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::WoofLayout{
     .name = "Woof!",
     .bid = Bid,
     .anchors = FindAnchors,
@@ -53,5 +55,3 @@ const Layout WoofLayout{
     .check = &Check,
     .boomMaps = true,
 };
-
-}  // namespace talviron

@@ -36,8 +36,10 @@ constexpr CheckRules Check{.coverage = WoofFamilyCoverage, .worldPadded = true, 
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofSpecials);
 
 }  // namespace
+}  // namespace talviron
 
-const Layout Woof13Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Woof13Layout{
     .name = "Woof! 12-14",
     .bid = Bid,
     .anchors = FindAnchors,
@@ -54,5 +56,3 @@ const Layout Woof13Layout{
     .check = &Check,
     .boomMaps = true,
 };
-
-}  // namespace talviron

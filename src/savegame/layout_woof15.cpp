@@ -36,8 +36,10 @@ constexpr CheckRules Check{.coverage = WoofFamilyCoverage, .worldPadded = true, 
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofButtonSpecials);
 
 }  // namespace
+}  // namespace talviron
 
-const Layout Woof15Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Woof15Layout{
     .name = "Woof! 15",
     .bid = Bid,
     .anchors = FindAnchors,
@@ -54,5 +56,3 @@ const Layout Woof15Layout{
     .check = &Check,
     .boomMaps = true,
 };
-
-}  // namespace talviron
