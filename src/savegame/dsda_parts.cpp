@@ -114,10 +114,12 @@ bool ShapeHolds(SaveFile& file, const Anchors& anchors, RecordShape shape) {
     }
     auto size = file.Size();
     if (records == 0 || !size) return false;
-    auto marker = Dsda5Marker(file, *size);
+    // Up to the end marker, or without one (a broken file is still told
+    // apart, for --check to say what is broken) to the end of the file.
+    std::int64_t end = Dsda5Marker(file, *size).value_or(*size);
     std::int64_t recordsEnd = anchors.recordsStart + std::int64_t{records} * shape.stride;
-    if (!marker || *marker - recordsEnd > LargestBodySearch) return false;
-    PlayerObjects objects = FindPlayerObjects(file, Dsda5Body, recordsEnd, *marker);
+    if (end - recordsEnd > LargestBodySearch) return false;
+    PlayerObjects objects = FindPlayerObjects(file, Dsda5Body, recordsEnd, end);
     bool standing = false;
     for (int p = 0, slot = 0; p < MaxPlayers; ++p) {
         if (!present[static_cast<std::size_t>(p)]) continue;
@@ -189,14 +191,16 @@ Dsda5Verdict TellDsda5Apart(SaveFile& file) {
 namespace {
 
 // The automap's state ends afterAutomap bytes before a candidate marker: its
-// flag (0 or 1), its count of marks and the marks, 8 bytes each.
-bool AutomapEndsBefore(std::span<const std::uint8_t> tail, std::int64_t marker, int afterAutomap) {
+// flag (0 or 1), its count of marks and the marks, 8 bytes each, all after
+// floor.
+bool AutomapEndsBefore(std::span<const std::uint8_t> bytes, std::int64_t marker, int afterAutomap,
+                       std::int64_t floor) {
     for (std::int64_t marks = 0;; ++marks) {
         std::int64_t state = marker - afterAutomap - 8 - 8 * marks;
-        if (state < 0) return false;
+        if (state < floor) return false;
         auto at = static_cast<std::size_t>(state);
-        std::uint32_t active = LittleU32(tail, at);
-        if (LittleU32(tail, at + 4) == marks && active <= 1) return true;
+        std::uint32_t active = LittleU32(bytes, at);
+        if (LittleU32(bytes, at + 4) == marks && active <= 1) return true;
     }
 }
 
@@ -208,7 +212,7 @@ std::optional<std::int64_t> MarkerIn(SaveFile& file, std::int64_t size, int afte
     if (!file.Read(from, tail, &got) || got != tail.size()) return std::nullopt;
     for (std::int64_t m = size - from - 1; m >= 0 && m >= size - from - LongestAfterMarker; --m) {
         if (tail[static_cast<std::size_t>(m)] == EndMarker &&
-            AutomapEndsBefore(tail, m, afterAutomap)) {
+            AutomapEndsBefore(tail, m, afterAutomap, 0)) {
             return from + m;
         }
     }
@@ -227,18 +231,30 @@ std::optional<std::int64_t> DsdaMarkerAfter(SaveFile& file, std::int64_t size, i
 
 // Without the map the loader's reads after the list cannot be followed (they
 // number the sectors and the blockmap's blocks): the marker is the last 0xe6
-// after the list, which is the file's last byte in every save DSDA-Doom
-// writes.
-void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+// after the list that the automap's state precedes as the game writes it,
+// which is the file's last byte in every save DSDA-Doom writes.
+void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, int afterAutomap,
+                    Findings& out) {
     auto size = static_cast<std::int64_t>(file.size());
+    // At least the random-number state lies between the list and the automap.
+    const std::int64_t floor = listEnd + 1 + DsdaRngBytes;
     std::int64_t marker = size - 1;
-    while (marker > listEnd && file[static_cast<std::size_t>(marker)] != DsdaEndMarker) --marker;
+    while (marker > listEnd && (file[static_cast<std::size_t>(marker)] != DsdaEndMarker ||
+                                !AutomapEndsBefore(file, marker, afterAutomap, floor))) {
+        --marker;
+    }
     if (marker <= listEnd) {
         out.Add(size - 1, FindingKind::EndMarker,
-                "no end marker: no byte after the thinkers' end at " + std::to_string(listEnd) +
-                    " is 0xe6 (the game stops: \"G_DoLoadGame: Bad savegame\")");
+                "no end marker: no 0xe6 after the thinkers' end at " + std::to_string(listEnd) +
+                    " follows the automap's state (the game stops: \"G_DoLoadGame: Bad "
+                    "savegame\")");
         return;
     }
+    out.AddWhole(FindingKind::FoundWithoutMap,
+                 "the links after the thinkers' lists (from " + std::to_string(listEnd + 1) +
+                     ") follow the map's sectors and blockmap: walked with the map only (give "
+                     "--wad); the automap's state ends before the end marker at " +
+                     std::to_string(marker));
     if (marker < size - 1) {
         out.Add(marker + 1, FindingKind::LeftOver,
                 std::to_string(size - 1 - marker) + " bytes after the end marker at " +
@@ -246,6 +262,15 @@ void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Fi
                     " that no known trailer explains (the game does not read them)");
     }
 }
+
+namespace {
+
+// Version 5 (0.27 and 0.28) without the map.
+void Dsda5Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    DsdaMarkerEnds(file, listEnd, Dsda5AfterAutomap, out);
+}
+
+}  // namespace
 
 namespace {
 
@@ -299,8 +324,8 @@ class TailWalk {
             if (I32(record + shape_.mobjIndexAt) == MarkedForDeletion) continue;
             if (!Sectors(m + 1, touching)) return;
         }
-        if (!Need(RngBytes, "the random-number state")) return;
-        p_ += RngBytes;
+        if (!Need(DsdaRngBytes, "the random-number state")) return;
+        p_ += DsdaRngBytes;
         if (!Need(8, "the automap's state")) return;
         std::int64_t marks = I32(p_ + 4);
         if (!Count(p_ + 4, marks, 8, "the automap's marks")) return;
@@ -312,7 +337,6 @@ class TailWalk {
 
   private:
     static constexpr std::int32_t MarkedForDeletion = -2;
-    static constexpr std::int64_t RngBytes = 65 * 4 + 2 * 4;
 
     std::int32_t I32(std::int64_t at) const {
         return static_cast<std::int32_t>(LittleU32(b_, static_cast<std::size_t>(at)));
@@ -481,6 +505,6 @@ void Dsda5Tail(std::span<const std::uint8_t> file, std::int64_t listEnd, const M
 }  // namespace
 
 const CheckRules Dsda5Check{
-    .coverage = DsdaCoverage, .worldPadded = false, .ends = DsdaMarkerEnds, .tail = Dsda5Tail};
+    .coverage = DsdaCoverage, .worldPadded = false, .ends = Dsda5Ends, .tail = Dsda5Tail};
 
 }  // namespace talviron

@@ -72,11 +72,14 @@ std::span<const ThinkerClass> Dsda5Specials();
 std::span<const ThinkerClass> Dsda6Specials();
 
 // Without the map, every release's end: the marker 0xe6 after its data,
-// which cannot be walked without the map's counts; the last 0xe6 after the
-// list (the file's last byte in every save DSDA-Doom writes), bytes after it
-// a warning.
-void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out);
+// found from the end of the file (the links before it cannot be walked
+// without the map's counts): the last 0xe6 after the list that the automap's
+// state and afterAutomap bytes precede; bytes after it a warning.
+void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, int afterAutomap,
+                    Findings& out);
 constexpr std::uint8_t DsdaEndMarker = 0xe6;
+// rng_t: a seed for each of the 65 classes of random numbers, two indices.
+constexpr std::int64_t DsdaRngBytes = 65 * 4 + 2 * 4;
 
 // What every release from 0.25 to 0.29 reads after the list with the map's
 // counts: a sound target per sector, the blockmap's links, the friends' and

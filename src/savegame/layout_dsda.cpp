@@ -96,6 +96,10 @@ std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
     return DsdaMarkerAfter(file, size, AfterAutomap);
 }
 
+void DsdaEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    DsdaMarkerEnds(file, listEnd, AfterAutomap, out);
+}
+
 // mobj_t as the x86-64 build copies it: the class byte with no padding,
 // pointers of eight bytes.
 constexpr BodyRule DsdaBody{.mobjClass = 0,
@@ -167,7 +171,7 @@ void DsdaTail(std::span<const std::uint8_t> file, std::int64_t listEnd, const Ma
 }
 
 constexpr CheckRules DsdaCheck{
-    .coverage = DsdaCoverage, .worldPadded = false, .ends = DsdaMarkerEnds, .tail = DsdaTail};
+    .coverage = DsdaCoverage, .worldPadded = false, .ends = DsdaEnds, .tail = DsdaTail};
 
 // clang-format off
 constexpr Field DsdaHeader[] = {

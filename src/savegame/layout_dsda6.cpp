@@ -52,6 +52,10 @@ std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
 
 constexpr BodyRule Body = DsdaLaterBody(Marker);
 
+void Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+    DsdaMarkerEnds(file, listEnd, AfterAutomap, out);
+}
+
 void Tail(std::span<const std::uint8_t> file, std::int64_t listEnd, const MapTail& map,
           Findings& out) {
     WalkDsdaTail(file, listEnd, map,
@@ -61,8 +65,7 @@ void Tail(std::span<const std::uint8_t> file, std::int64_t listEnd, const MapTai
                  out);
 }
 
-const CheckRules Check{
-    .coverage = DsdaCoverage, .worldPadded = false, .ends = DsdaMarkerEnds, .tail = Tail};
+const CheckRules Check{.coverage = DsdaCoverage, .worldPadded = false, .ends = Ends, .tail = Tail};
 
 }  // namespace
 }  // namespace talviron
