@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "savegame/file_reads.hpp"
-#include "savegame/little_endian.hpp"
 #include "savegame/player_body.hpp"
+#include "savegame/save_bytes.hpp"
 
 namespace talviron {
 namespace {
@@ -99,6 +99,7 @@ struct RecordShape {
 };
 constexpr RecordShape Shape028{.stride = 792, .viewheight = 32, .health = 44};
 constexpr RecordShape Shape027{.stride = 784, .viewheight = 28, .health = 40};
+constexpr int ShortestStride = std::min(Shape028.stride, Shape027.stride);
 constexpr std::int32_t Standing = 41 << 16;
 
 // Every present player's record holds the body's health at the shape's
@@ -119,13 +120,17 @@ bool ShapeHolds(SaveFile& file, const Anchors& anchors, RecordShape shape) {
     std::int64_t end = Dsda5Marker(file, *size).value_or(*size);
     std::int64_t recordsEnd = anchors.recordsStart + std::int64_t{records} * shape.stride;
     if (end - recordsEnd > LargestBodySearch) return false;
-    PlayerObjects objects = FindPlayerObjects(file, Dsda5Body, recordsEnd, end);
+    // One search serves both shapes: from where the shorter records end. A
+    // body is the last object naming its player, so one found before this
+    // shape's records end means this shape's map objects name none.
+    std::int64_t searchFrom = anchors.recordsStart + std::int64_t{records} * ShortestStride;
+    PlayerObjects objects = FindPlayerObjects(file, Dsda5Body, searchFrom, end);
     bool standing = false;
     for (int p = 0, slot = 0; p < MaxPlayers; ++p) {
         if (!present[static_cast<std::size_t>(p)]) continue;
         std::int64_t record = anchors.recordsStart + std::int64_t{slot++} * shape.stride;
         auto body = objects.body[static_cast<std::size_t>(p)];
-        if (!body) return false;
+        if (!body || *body < recordsEnd) return false;
         auto health = ReadI32(file, record + shape.health);
         auto bodyHealth = ReadI32(file, *body + Dsda5Body.health);
         auto viewheight = ReadI32(file, record + shape.viewheight);
@@ -190,56 +195,46 @@ Dsda5Verdict TellDsda5Apart(SaveFile& file) {
 
 namespace {
 
+// Far more automap marks than a player sets: the search for the marker
+// from the end looks no further back.
+constexpr std::int64_t MostMarks = 4096;
+
 // The automap's state ends afterAutomap bytes before a candidate marker: its
 // flag (0 or 1), its count of marks and the marks, 8 bytes each, all after
 // floor.
-bool AutomapEndsBefore(std::span<const std::uint8_t> bytes, std::int64_t marker, int afterAutomap,
+bool AutomapEndsBefore(SaveBytes& bytes, std::int64_t marker, int afterAutomap,
                        std::int64_t floor) {
-    for (std::int64_t marks = 0;; ++marks) {
+    for (std::int64_t marks = 0; marks <= MostMarks; ++marks) {
         std::int64_t state = marker - afterAutomap - 8 - 8 * marks;
         if (state < floor) return false;
-        auto at = static_cast<std::size_t>(state);
-        std::uint32_t active = LittleU32(bytes, at);
-        if (LittleU32(bytes, at + 4) == marks && active <= 1) return true;
+        if (bytes.U32(state + 4) == marks && bytes.U32(state) <= 1) return true;
     }
-}
-
-std::optional<std::int64_t> MarkerIn(SaveFile& file, std::int64_t size, int afterAutomap,
-                                     std::int64_t window) {
-    std::int64_t from = std::max<std::int64_t>(0, size - window);
-    std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - from));
-    std::size_t got = 0;
-    if (!file.Read(from, tail, &got) || got != tail.size()) return std::nullopt;
-    for (std::int64_t m = size - from - 1; m >= 0 && m >= size - from - LongestAfterMarker; --m) {
-        if (tail[static_cast<std::size_t>(m)] == EndMarker &&
-            AutomapEndsBefore(tail, m, afterAutomap, 0)) {
-            return from + m;
-        }
-    }
-    return std::nullopt;
+    return false;
 }
 
 }  // namespace
 
 std::optional<std::int64_t> DsdaMarkerAfter(SaveFile& file, std::int64_t size, int afterAutomap) {
-    // One block holds the end of a save as DSDA-Doom writes it.
-    constexpr std::int64_t Block = 4096;
-    if (auto marker = MarkerIn(file, size, afterAutomap, Block)) return marker;
-    if (size <= Block) return std::nullopt;
-    return MarkerIn(file, size, afterAutomap, 2 * LongestAfterMarker);
+    SaveBytes bytes(file, size);
+    for (std::int64_t m = size - 1; m >= 0 && m >= size - LongestAfterMarker; --m) {
+        if (bytes.U8(m) == EndMarker && AutomapEndsBefore(bytes, m, afterAutomap, 0)) {
+            if (bytes.Failed()) return std::nullopt;
+            return m;
+        }
+    }
+    return std::nullopt;
 }
 
 // Without the map the loader's reads after the list cannot be followed (they
 // number the sectors and the blockmap's blocks): the marker is the last 0xe6
 // after the list that the automap's state precedes as the game writes it,
 // which is the file's last byte in every save DSDA-Doom writes.
-void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, int afterAutomap,
-                    Findings& out) {
-    auto size = static_cast<std::int64_t>(file.size());
+void DsdaMarkerEnds(SaveBytes& file, std::int64_t listEnd, int afterAutomap, Findings& out) {
+    const std::int64_t size = file.Size();
     // At least the random-number state lies between the list and the automap.
     const std::int64_t floor = listEnd + 1 + DsdaRngBytes;
     std::int64_t marker = size - 1;
-    while (marker > listEnd && (file[static_cast<std::size_t>(marker)] != DsdaEndMarker ||
+    while (marker > listEnd && (file.U8(marker) != DsdaEndMarker ||
                                 !AutomapEndsBefore(file, marker, afterAutomap, floor))) {
         --marker;
     }
@@ -266,7 +261,7 @@ void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, in
 namespace {
 
 // Version 5 (0.27 and 0.28) without the map.
-void Dsda5Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+void Dsda5Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
     DsdaMarkerEnds(file, listEnd, Dsda5AfterAutomap, out);
 }
 
@@ -282,10 +277,9 @@ namespace {
 // first fault, and so does the walk.
 class TailWalk {
   public:
-    TailWalk(std::span<const std::uint8_t> file, const MapTail& map, const DsdaTailShape& shape,
-             Findings& out)
+    TailWalk(SaveBytes& file, const MapTail& map, const DsdaTailShape& shape, Findings& out)
         : b_(file),
-          size_(static_cast<std::int64_t>(file.size())),
+          size_(file.Size()),
           map_(map),
           shape_(shape),
           out_(out),
@@ -338,13 +332,8 @@ class TailWalk {
   private:
     static constexpr std::int32_t MarkedForDeletion = -2;
 
-    std::int32_t I32(std::int64_t at) const {
-        return static_cast<std::int32_t>(LittleU32(b_, static_cast<std::size_t>(at)));
-    }
-    std::uint64_t U64(std::int64_t at) const {
-        return LittleU32(b_, static_cast<std::size_t>(at)) |
-               std::uint64_t{LittleU32(b_, static_cast<std::size_t>(at + 4))} << 32;
-    }
+    std::int32_t I32(std::int64_t at) { return b_.I32(at); }
+    std::uint64_t U64(std::int64_t at) { return b_.U32(at) | std::uint64_t{b_.U32(at + 4)} << 32; }
 
     bool Need(std::int64_t bytes, const std::string& what) {
         if (p_ + bytes <= size_) return true;
@@ -449,7 +438,7 @@ class TailWalk {
                          " bytes) (the game stops: \"G_DoLoadGame: Bad savegame\")");
             return;
         }
-        if (std::uint8_t got = b_[static_cast<std::size_t>(p_)]; got != DsdaEndMarker) {
+        if (std::uint8_t got = b_.U8(p_); got != DsdaEndMarker) {
             out_.Add(p_, FindingKind::EndMarker,
                      "no end marker: the byte after " + std::string(shape_.afterAutomapWhat) +
                          " is " + std::to_string(got) + " at " + std::to_string(p_) +
@@ -470,7 +459,7 @@ class TailWalk {
         }
     }
 
-    std::span<const std::uint8_t> b_;
+    SaveBytes& b_;
     std::int64_t size_;
     const MapTail& map_;
     const DsdaTailShape& shape_;
@@ -483,7 +472,7 @@ class TailWalk {
 
 }  // namespace
 
-void WalkDsdaTail(std::span<const std::uint8_t> file, std::int64_t listEnd, const MapTail& map,
+void WalkDsdaTail(SaveBytes& file, std::int64_t listEnd, const MapTail& map,
                   const DsdaTailShape& shape, Findings& out) {
     TailWalk(file, map, shape, out).Run(listEnd);
 }
@@ -493,8 +482,7 @@ namespace {
 // Version 5 (0.27 and 0.28): after the automap the loader reads its own
 // counters (the kills the map asks for, the last tic the player was hurt)
 // and the features used, 16 bytes, none of them checked.
-void Dsda5Tail(std::span<const std::uint8_t> file, std::int64_t listEnd, const MapTail& map,
-               Findings& out) {
+void Dsda5Tail(SaveBytes& file, std::int64_t listEnd, const MapTail& map, Findings& out) {
     WalkDsdaTail(file, listEnd, map,
                  {.mobjIndexAt = DsdaLaterMobjIndexAt,
                   .afterAutomap = Dsda5AfterAutomap,

@@ -75,8 +75,7 @@ std::span<const ThinkerClass> Dsda6Specials();
 // found from the end of the file (the links before it cannot be walked
 // without the map's counts): the last 0xe6 after the list that the automap's
 // state and afterAutomap bytes precede; bytes after it a warning.
-void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, int afterAutomap,
-                    Findings& out);
+void DsdaMarkerEnds(SaveBytes& file, std::int64_t listEnd, int afterAutomap, Findings& out);
 constexpr std::uint8_t DsdaEndMarker = 0xe6;
 // rng_t: a seed for each of the 65 classes of random numbers, two indices.
 constexpr std::int64_t DsdaRngBytes = 65 * 4 + 2 * 4;
@@ -90,7 +89,7 @@ struct DsdaTailShape {
     int afterAutomap;  // the bytes the loader reads after the automap's state
     const char* afterAutomapWhat;
 };
-void WalkDsdaTail(std::span<const std::uint8_t> file, std::int64_t listEnd, const MapTail& map,
+void WalkDsdaTail(SaveBytes& file, std::int64_t listEnd, const MapTail& map,
                   const DsdaTailShape& shape, Findings& out);
 // mobj_t's index in 0.27 to 0.29 (the x86-64 build).
 constexpr int DsdaLaterMobjIndexAt = 344;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "savegame/check_finding.hpp"
+#include "savegame/save_bytes.hpp"
 #include "savegame/save_file.hpp"
 
 namespace talviron {
@@ -194,7 +195,7 @@ struct ThinkerFormat {
 // What the format's loader reads after the thinkers' lists, up to its end
 // marker, and what it makes of the bytes after it: judged from listEnd (the
 // last list's end class byte) into out. The bytes are the file's.
-using EndsRule = void (*)(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out);
+using EndsRule = void (*)(SaveBytes& file, std::int64_t listEnd, Findings& out);
 
 // What the loader reads between the thinkers' lists and the end marker,
 // where that follows the map (DSDA-Doom's links of the map objects to the
@@ -207,8 +208,7 @@ struct MapTail {
 };
 // Walked from listEnd as the loader reads it, to the end marker and what
 // follows it, into out.
-using TailRule = void (*)(std::span<const std::uint8_t> file, std::int64_t listEnd,
-                          const MapTail& map, Findings& out);
+using TailRule = void (*)(SaveBytes& file, std::int64_t listEnd, const MapTail& map, Findings& out);
 
 // How --check follows a format past its records. Every layout whose
 // thinkers are walked has one (a test holds every layout to it).

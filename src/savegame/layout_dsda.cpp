@@ -96,7 +96,7 @@ std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
     return DsdaMarkerAfter(file, size, AfterAutomap);
 }
 
-void DsdaEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+void DsdaEnds(SaveBytes& file, std::int64_t listEnd, Findings& out) {
     DsdaMarkerEnds(file, listEnd, AfterAutomap, out);
 }
 
@@ -161,8 +161,7 @@ constexpr ThinkerFormat DsdaThinkers{
 // build's saves land on the marker by it, and it has the same words); its
 // map objects keep their index at 304, and its 8 bytes after the automap
 // are not checked.
-void DsdaTail(std::span<const std::uint8_t> file, std::int64_t listEnd, const MapTail& map,
-              Findings& out) {
+void DsdaTail(SaveBytes& file, std::int64_t listEnd, const MapTail& map, Findings& out) {
     WalkDsdaTail(file, listEnd, map,
                  {.mobjIndexAt = 304,
                   .afterAutomap = AfterAutomap,

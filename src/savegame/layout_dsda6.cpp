@@ -52,12 +52,11 @@ std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
 
 constexpr BodyRule Body = DsdaLaterBody(Marker);
 
-void Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
     DsdaMarkerEnds(file, listEnd, AfterAutomap, out);
 }
 
-void Tail(std::span<const std::uint8_t> file, std::int64_t listEnd, const MapTail& map,
-          Findings& out) {
+void Tail(SaveBytes& file, std::int64_t listEnd, const MapTail& map, Findings& out) {
     WalkDsdaTail(file, listEnd, map,
                  {.mobjIndexAt = DsdaLaterMobjIndexAt,
                   .afterAutomap = AfterAutomap,

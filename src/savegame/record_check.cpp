@@ -1,7 +1,5 @@
 #include "savegame/record_check.hpp"
 
-#include <vector>
-
 #include "savegame/fields.hpp"
 #include "savegame/player_body.hpp"
 #include "savegame/remembered.hpp"
@@ -37,10 +35,9 @@ std::optional<std::string> RecordsUnfit(SaveFile& file, const Layout& layout,
     if (layout.thinkers != nullptr) {
         // The map objects and specials, walked as the game's loader walks
         // them, up to the end marker.
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*marker + 1));
-        std::size_t got = 0;
-        if (!file.Read(0, bytes, &got) || got != bytes.size()) return "the file cannot be read";
+        SaveBytes bytes(file, *marker + 1);
         ThinkerWalk walk = WalkThinkers(bytes, recordsEnd, *marker, *layout.body, *layout.thinkers);
+        if (bytes.Failed()) return "the file cannot be read";
         if (walk.broken) return "the thinkers do not walk: " + walk.broken->message;
     }
     PlayerObjects objects = FindPlayerObjects(file, *layout.body, recordsEnd, *marker);

@@ -96,6 +96,10 @@ class SaveFile {
     // reading only, the access check; nullopt when it may be.
     const std::optional<std::string>& NotWritable() const { return notWritable_; }
 
+    // True for the full screen: memory lent for a command goes back to the
+    // system when it ends (it waits for keys with no more than it needs).
+    bool GivesMemoryBack() const { return keepsBlocksBack_; }
+
     // Null when the file opens in the chosen mode and is a regular file;
     // otherwise the reason it does not.
     [[nodiscard]] std::optional<std::string> CheckOpenable() const;
