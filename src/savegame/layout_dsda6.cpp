@@ -79,7 +79,7 @@ const talviron::Layout talviron::Dsda029Layout{
     .namedEpisodes = 4,
     .body = &Body,
     .readOnlyBecause = nullptr,
-    .unfit = RecordsUnfit,
+    .fits = RecordsFit,
     .headerFields = DsdaHeaderFields(),
     .playerFields = Record,
     .wadListAt = DsdaWadListAt,

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,6 +187,39 @@ TEST(Check, TheSavesWadsWithoutTheLumpsThatHoldNoMap) {
         HasLineWith(run.out, path + ": note: walked with the map MAP01 of ", "freedoom2.wad"))
         << run.out;
     EXPECT_TRUE(run.out.ends_with(path + ": ok (Woof! 12-14)\n")) << run.out;
+}
+
+// A WAD given with --wad that gives no map is named with the reason, as a
+// note, also when the thinkers are then found without the map.
+TEST(Check, AWadGivenThatGivesNoMapIsSaid) {
+    REQUIRE_FREEDOOM();
+    TempDir dir;
+    const std::string fifo = dir.File("pipe.wad");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // MAP20: a DOOM 1.9 save keeps it as episode 1, map 20, which
+    // freedoom1.wad lacks.
+    const std::string path = Fixture("chocolate-map20.dsg");
+    struct Case {
+        const char* what;
+        std::string wad;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing", dir.File("none.wad"), dir.File("none.wad") + ": "},
+        {"a FIFO", fifo, fifo + ": not a regular file"},
+        {"without the map", IwadOf("doom1-e1m1.dsg"), "no map E1M20 in the WADs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome run = Script({"--check", "--strict", "--wad", c.wad, path});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(HasLineWith(run.out, path + ": note: the WAD given was not used: ", c.reason))
+            << run.out;
+        EXPECT_TRUE(HasLineWith(run.out, path + ": note: walked without the map: ", "")) << run.out;
+        EXPECT_TRUE(run.out.ends_with(path + ": ok (DOOM 1.9)\n")) << run.out;
+        Outcome json = Script({"--check", "--json", "--wad", c.wad, path});
+        EXPECT_NE(json.out.find("\"kind\":\"map-unusable\""), std::string::npos) << json.out;
+    }
 }
 
 // Without the map, the start is looked for and taken only when the walk
@@ -692,16 +726,20 @@ TEST(List, FoldersGivenAndOneThatIsNot) {
     fs::copy_file(Fixture("chocolate-coop-dead.dsg"), dir.Path() / "coop.dsg");
     fs::create_directory(dir.Path() / "sub");
     fs::copy_file(Fixture("woof-map01.dsg"), dir.Path() / "sub" / "w.dsg");
+    // A link to a save beside it, and a folder given by a link to it.
+    fs::create_symlink(dir.Path() / "coop.dsg", dir.Path() / "link.dsg");
+    fs::create_directory_symlink(dir.Path() / "sub", dir.Path() / "alias");
     Outcome run = Script({"--list", dir.Path().string(), dir.File("nowhere"), dir.File("sub/w.dsg"),
-                          dir.File("a.dsg")});
+                          dir.File("a.dsg"), dir.File("alias")});
     EXPECT_EQ(run.status, 1);
     std::vector<std::string> names;
     for (const std::string& line : Lines(run.out)) {
         if (!line.starts_with("  ")) names.push_back(line);
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{dir.File("a.dsg"), dir.File("coop.dsg"),
-                                               dir.File("sub/w.dsg")}))
+    // Of the names of one file, the first in order is listed.
+    EXPECT_EQ(names, (std::vector<std::string>{dir.File("a.dsg"), dir.File("alias/w.dsg"),
+                                               dir.File("coop.dsg")}))
         << run.out;
     EXPECT_NE(run.out.find("\n  player 2: health 0, armor 0, dead, kills 0"), std::string::npos)
         << run.out;
