@@ -355,7 +355,7 @@ SaveCheck CheckSave(Savegame& save, const CheckOptions& options) {
         result.problems = std::move(out.List());
         return result;
     }
-    if (save.layout == &UnknownLayout) {
+    if (save.layout->standIn) {
         // The version text's place, or the end of a file too short to hold it.
         out.Add(24, FindingKind::UnknownFormat,
                 save.readOnly.value_or("not a savegame of a format this program knows"));
