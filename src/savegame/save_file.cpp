@@ -213,9 +213,9 @@ const FileOps& PosixFileOps() {
     return Posix;
 }
 
-SaveFile::SaveFile(std::string path, const FileOps& ops, OpenMode mode)
+SaveFile::SaveFile(std::string path, const FileOps& ops, OpenMode mode, std::string resolved)
     : path_(std::move(path)),
-      resolved_(Resolve(path_)),
+      resolved_(resolved.empty() ? Resolve(path_) : std::move(resolved)),
       ops_(&ops),
       writable_(mode != OpenMode::ReadOnly),
       serial_(++lastSerial),

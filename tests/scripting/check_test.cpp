@@ -684,16 +684,20 @@ TEST(List, FoldersGivenAndOneThatIsNot) {
     fs::copy_file(Fixture("chocolate-coop-dead.dsg"), dir.Path() / "coop.dsg");
     fs::create_directory(dir.Path() / "sub");
     fs::copy_file(Fixture("woof-map01.dsg"), dir.Path() / "sub" / "w.dsg");
+    // A link to a save beside it, and a folder given by a link to it.
+    fs::create_symlink(dir.Path() / "coop.dsg", dir.Path() / "link.dsg");
+    fs::create_directory_symlink(dir.Path() / "sub", dir.Path() / "alias");
     Outcome run = Script({"--list", dir.Path().string(), dir.File("nowhere"), dir.File("sub/w.dsg"),
-                          dir.File("a.dsg")});
+                          dir.File("a.dsg"), dir.File("alias")});
     EXPECT_EQ(run.status, 1);
     std::vector<std::string> names;
     for (const std::string& line : Lines(run.out)) {
         if (!line.starts_with("  ")) names.push_back(line);
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{dir.File("a.dsg"), dir.File("coop.dsg"),
-                                               dir.File("sub/w.dsg")}))
+    // Of the names of one file, the first in order is listed.
+    EXPECT_EQ(names, (std::vector<std::string>{dir.File("a.dsg"), dir.File("alias/w.dsg"),
+                                               dir.File("coop.dsg")}))
         << run.out;
     EXPECT_NE(run.out.find("\n  player 2: health 0, armor 0, dead, kills 0"), std::string::npos)
         << run.out;
