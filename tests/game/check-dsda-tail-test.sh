@@ -10,8 +10,9 @@
 # random-number state, in the last values), and bytes appended; each copy is
 # loaded in its engine and played for a moment, a shot among it. --check
 # (with the map's WAD) must say "error" exactly where the engine refuses the
-# file or crashes, no error where it loads it, and walk a sound save and the
-# appended copy to the marker exactly.
+# file or crashes, no error where it loads it, and walk a sound save, the
+# appended copy and the engine's save after the moment of play to the marker
+# exactly.
 # Prints the table: release, copy, the engine's verdict, --check's.
 #
 # Usage: check-dsda-tail-test.sh [dsda[:RELEASE]...] PATH-OF-TALVIRON
@@ -135,6 +136,15 @@ for which in "${engines[@]}"; do
             *) loaded="not run (tools)"; fail "$which $how: the engine could not be run" ;;
         esac
         row "$which" "$how" "$loaded" "$said"
+        # The engine's own save after the moment of play (a shot's puff and
+        # the monsters woken among its thinkers) walks to its marker too.
+        if [ "$how" = sound ] && [ "$erc" = 0 ]; then
+            resaved=$WORK/resaved-$which-$how.dsg
+            last=$(($(stat -c %s "$resaved") - 1))
+            out=$("$talviron" --check --strict --wad "$GAME_IWAD2" "$resaved") &&
+                grep -q "walked with the map to the end marker at $last\$" <<<"$out" ||
+                fail "$which: its save after play does not walk to its marker at $last: $out"
+        fi
         if [ "$erc" = 0 ] && [ $crc != 0 ]; then
             fail "$which $how: --check says an error, the engine loads it: $out"
         elif [ "$erc" = 2 ] || [ "$erc" = 3 ]; then
