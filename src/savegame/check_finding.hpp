@@ -39,6 +39,8 @@ enum class FindingKind : std::uint8_t {
     MapUnusable,
     NotWalked,
     FoundWithoutMap,
+    Index,
+    IndexPastBuiltIn,
     TooLarge,
 };
 

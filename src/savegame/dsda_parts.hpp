@@ -45,6 +45,10 @@ void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Fi
 constexpr std::uint8_t DsdaEndMarker = 0xe6;
 // For 0.27 to 0.29.
 extern const CheckRules DsdaLaterCheck;
+// 0.27's, whose record holds its fields 8 bytes earlier from the weapons on.
+extern const CheckRules Dsda027Check;
+// The indices in a map object of 0.27 to 0.29.
+std::span<const SavedIndex> DsdaLaterMobjIndices();
 
 // The loader's words when the class byte of a thinker is none it knows.
 constexpr GameSays DsdaUnknownClass{"P_UnarchiveSpecials: Unknown tc ", " in extraction"};

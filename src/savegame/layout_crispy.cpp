@@ -89,10 +89,14 @@ void CrispyEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findin
 
 std::optional<std::string> CrispyWadName(SaveFile& file);
 
+// Crispy Doom's tables are fixed: 4000 states (a DEHACKED lump fills those
+// past the original game's) and 250 types.
 constexpr CheckRules CrispyCheck{
     .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
     .worldPadded = false,
-    .ends = CrispyEnds};
+    .ends = CrispyEnds,
+    .tables = {.states = {.entries = 4000}, .types = {.entries = 250}},
+    .recordIndices = VanillaRecordIndices};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "savegame/game_limits.hpp"
+#include "savegame/index_check.hpp"
 #include "savegame/little_endian.hpp"
 #include "savegame/map_geometry.hpp"
 #include "savegame/thinker_walk.hpp"
@@ -182,6 +183,7 @@ class Checker {
         }
         L().check->ends(b_, *walk.listEnd, out_);
         KnowObjects(walk);
+        CheckThinkerIndices(b_, walk, {.layout = L(), .map = counts, .mapName = result_.map}, out_);
     }
 
     // A candidate start is taken only when the world before it can be the
@@ -211,6 +213,8 @@ class Checker {
                               "), where the walk reaches the end marker");
             for (CheckProblem& p : ends.List()) out_.List().push_back(std::move(p));
             KnowObjects(walk);
+            CheckThinkerIndices(b_, walk, {.layout = L(), .map = std::nullopt, .mapName = ""},
+                                out_);
             return true;
         }
         return false;
@@ -240,6 +244,11 @@ class Checker {
             if (!presence[static_cast<std::size_t>(p)]) continue;
             PlayerRef ref = PlayerAt(save_, p);
             Record(ref, "player " + std::to_string(p + 1));
+            if (L().check != nullptr) {
+                CheckRecordIndices(b_, RecordStart(L(), save_.anchors, ref.recordSlot),
+                                   "player " + std::to_string(p + 1),
+                                   {.layout = L(), .map = std::nullopt, .mapName = ""}, out_);
+            }
             Body(ref, "player " + std::to_string(p + 1));
         }
     }
