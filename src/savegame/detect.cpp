@@ -5,35 +5,12 @@
 namespace talviron {
 namespace {
 
-// One a line: the highest bid wins, and of equal bids the first.
-// clang-format off
+// The highest bid wins, and of equal bids the first.
 constexpr const Layout* Layouts[] = {
-    &CrispyLayout,
-    &Doom19Layout,
-    &WoofLayout,
-    &Woof13Layout,
-    &Woof15Layout,
-    &Nugget46Layout,
-    &Nugget200Layout,
-    &Nugget210Layout,
-    &Nugget240Layout,
-    &Nugget320Layout,
-    &Nugget330Layout,
-    &Nugget400Layout,
-    &Nugget450Layout,
-    &WoofNewerLayout,
-    &NuggetNewerLayout,
-    &Dsda025Layout,
-    &Dsda029Layout,
-    &Dsda028Layout,
-    &Dsda027Layout,
-    &Dsda5UnprovenLayout,
-    &DsdaOtherLayout,
-    &DsdaNewerLayout,
-    &PrBoomLayout,
-    &ClassicLayout,
+#define TALVIRON_LAYOUT(file, name) &name,
+#include "savegame/layouts.def"
+#undef TALVIRON_LAYOUT
 };
-// clang-format on
 
 Detection Unknown(SaveFile& file) {
     return {&UnknownLayout, UnknownLayout.anchors(file).value_or(Anchors{}),

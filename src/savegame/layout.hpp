@@ -1,8 +1,9 @@
 #pragma once
 
 // A savegame layout: where each value lives, as data. Each format is one file
-// (layout_<name>.cpp) holding its detection (a bid), its field tables and
-// its body rule; detect.cpp asks them all.
+// (layout_<name>.cpp) holding its detection (a bid), its field tables, its
+// body rule, its thinkers and its check rules, and one line in layouts.def,
+// the list that declares the layouts and orders detection.
 
 #include <array>
 #include <cstdint>
@@ -302,38 +303,16 @@ constexpr int ExactBid = 100;
 constexpr int FamilyBid = 50;
 constexpr int FallbackBid = 1;
 
-// DOOM up to 1.2, and any "version NNN" the program does not know.
-extern const Layout ClassicLayout;
-// DOOM 1.9 and the releases and source ports that keep its format.
-extern const Layout Doom19Layout;
-// DOOM 1.9 with Crispy Doom's text trailer after the end marker.
-extern const Layout CrispyLayout;
-extern const Layout WoofLayout;
-extern const Layout Woof13Layout;
-extern const Layout Woof15Layout;
-extern const Layout Nugget46Layout;
-// A Woof! or Nugget Doom version later than those above: the header only.
-extern const Layout WoofNewerLayout, NuggetNewerLayout;
-// Nugget Doom's earlier save versions, which its loader still reads.
-extern const Layout Nugget200Layout, Nugget210Layout, Nugget240Layout, Nugget320Layout,
-    Nugget330Layout, Nugget400Layout, Nugget450Layout;
-extern const Layout Dsda025Layout;
-// DSDA-Doom save version 6 (0.29.x) and version 5 as 0.28.x and 0.27.x
-// write it, told apart by the records.
-extern const Layout Dsda029Layout;
-extern const Layout Dsda028Layout;
-extern const Layout Dsda027Layout;
-// Version 5 whose records prove neither release: the header, read-only.
-extern const Layout Dsda5UnprovenLayout;
-// DSDA-Doom save versions 2 to 4: the header only, read-only.
-extern const Layout DsdaOtherLayout;
-// DSDA-Doom save versions after the newest the program knows.
-extern const Layout DsdaNewerLayout;
-extern const Layout PrBoomLayout;
-// Anything else: shown with the classic layout, never written.
+// Every layout of a format, declared from the one list of them.
+#define TALVIRON_LAYOUT(file, name) extern const Layout name;
+#include "savegame/layouts.def"
+#undef TALVIRON_LAYOUT
+
+// Anything else: shown with the classic layout, never written. Detection's
+// fallback, in no list (layout_classic.cpp).
 extern const Layout UnknownLayout;
 
-// Every layout the program knows, for detection.
+// Every layout in layouts.def, in its order, for detection.
 std::span<const Layout* const> AllLayouts();
 
 // The header of DOOM 1.9 and the classic releases.

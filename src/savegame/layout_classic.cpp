@@ -92,8 +92,10 @@ constexpr Field ClassicRecord[] = {
 // clang-format on
 
 }  // namespace
+}  // namespace talviron
 
-const Layout ClassicLayout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::ClassicLayout{
     .name = "classic",
     .bid = BidClassic,
     .anchors = ClassicAnchors,
@@ -110,7 +112,7 @@ const Layout ClassicLayout{
 
 // What no layout takes: shown as the classic layout would show it, so the
 // user sees what the file holds, but never written.
-const Layout UnknownLayout{
+const talviron::Layout talviron::UnknownLayout{
     .name = "unknown",
     .bid = BidNothing,
     .anchors = ClassicAnchors,
@@ -123,5 +125,3 @@ const Layout UnknownLayout{
     .headerFields = ClassicHeader,
     .playerFields = ClassicRecord,
 };
-
-}  // namespace talviron

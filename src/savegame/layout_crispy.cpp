@@ -87,38 +87,6 @@ void CrispyEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findin
                 std::to_string(*marker) + " that no known trailer explains");
 }
 
-std::optional<std::string> CrispyWadName(SaveFile& file);
-
-// Crispy Doom's tables are fixed: 4000 states (a DEHACKED lump fills those
-// past the original game's) and 250 types.
-constexpr CheckRules CrispyCheck{
-    .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
-    .worldPadded = false,
-    .ends = CrispyEnds,
-    .tables = {.states = {.entries = 4000}, .types = {.entries = 250}},
-    .recordIndices = VanillaRecordIndices};
-
-}  // namespace
-
-const Layout CrispyLayout{
-    .name = "Crispy Doom",
-    .bid = BidCrispy,
-    .anchors = CrispyAnchors,
-    .playerStride = VanillaRecordSize,
-    .recordsOfPresentPlayersOnly = true,
-    .namedEpisodes = 4,
-    .body = &CrispyBody,
-    .readOnlyBecause = nullptr,
-    .unfit = nullptr,
-    .headerFields = VanillaHeaderFields(),
-    .playerFields = Doom19PlayerFields(),
-    .mapWad = CrispyWadName,
-    .thinkers = &VanillaThinkers,
-    .check = &CrispyCheck,
-};
-
-namespace {
-
 // The WAD the map comes from, as the trailer names it ("wadfilename").
 std::optional<std::string> CrispyWadName(SaveFile& file) {
     auto size = file.Size();
@@ -134,6 +102,32 @@ std::optional<std::string> CrispyWadName(SaveFile& file) {
     return trailer.substr(start, trailer.find('\n', start) - start);
 }
 
-}  // namespace
+// Crispy Doom's tables are fixed: 4000 states (a DEHACKED lump fills those
+// past the original game's) and 250 types.
+constexpr CheckRules CrispyCheck{
+    .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
+    .worldPadded = false,
+    .ends = CrispyEnds,
+    .tables = {.states = {.entries = 4000}, .types = {.entries = 250}},
+    .recordIndices = VanillaRecordIndices};
 
+}  // namespace
 }  // namespace talviron
+
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::CrispyLayout{
+    .name = "Crispy Doom",
+    .bid = BidCrispy,
+    .anchors = CrispyAnchors,
+    .playerStride = VanillaRecordSize,
+    .recordsOfPresentPlayersOnly = true,
+    .namedEpisodes = 4,
+    .body = &CrispyBody,
+    .readOnlyBecause = nullptr,
+    .unfit = nullptr,
+    .headerFields = VanillaHeaderFields(),
+    .playerFields = Doom19PlayerFields(),
+    .mapWad = CrispyWadName,
+    .thinkers = &VanillaThinkers,
+    .check = &CrispyCheck,
+};

@@ -185,8 +185,10 @@ bool IsDoom19Version(SaveFile& file) {
 std::span<const Field> Doom19PlayerFields() {
     return Doom19Record;
 }
+}  // namespace talviron
 
-const Layout Doom19Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Doom19Layout{
     .name = "DOOM 1.9",
     .bid = BidDoom19,
     .anchors = Doom19Anchors,
@@ -201,5 +203,3 @@ const Layout Doom19Layout{
     .thinkers = &VanillaThinkers,
     .check = &Doom19Check,
 };
-
-}  // namespace talviron

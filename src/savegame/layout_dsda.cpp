@@ -188,8 +188,10 @@ constexpr auto DsdaRecord = PortRecord({.playerState = 8,
                                         .cheats = 292});
 
 }  // namespace
+}  // namespace talviron
 
-const Layout Dsda025Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Dsda025Layout{
     .name = "DSDA-Doom 0.25",
     .bid = BidDsda025,
     .anchors = DsdaAnchors,
@@ -207,7 +209,7 @@ const Layout Dsda025Layout{
     .boomMaps = true,
 };
 
-const Layout DsdaOtherLayout{
+const talviron::Layout talviron::DsdaOtherLayout{
     .name = "DSDA-Doom",
     .bid = BidDsdaOther,
     .anchors = DsdaAnchors,
@@ -226,7 +228,7 @@ const Layout DsdaOtherLayout{
 };
 
 // Version 5 whose writer its records do not prove: the header only.
-const Layout Dsda5UnprovenLayout{
+const talviron::Layout talviron::Dsda5UnprovenLayout{
     .name = "DSDA-Doom save version 5",
     .bid = BidDsda5Unproven,
     .anchors = DsdaContextAnchors,
@@ -245,7 +247,7 @@ const Layout Dsda5UnprovenLayout{
 // Every release so far keeps the description, the version, the WAD list and
 // the game's context (skill, episode, map, the players in the game) in
 // their places; the records after them are raw structures that change.
-const Layout DsdaNewerLayout{
+const talviron::Layout talviron::DsdaNewerLayout{
     .name = "DSDA-Doom",
     .bid = BidDsdaNewer,
     .anchors = DsdaAnchors,
@@ -261,5 +263,3 @@ const Layout DsdaNewerLayout{
     .newerOf = "DSDA-Doom",
     .boomMaps = true,
 };
-
-}  // namespace talviron

@@ -47,8 +47,10 @@ constexpr auto Record = PortRecord({.playerState = 8,
                                     .cheats = 292});
 
 }  // namespace
+}  // namespace talviron
 
-const Layout Dsda027Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Dsda027Layout{
     .name = "DSDA-Doom 0.27",
     .bid = BidDsda027,
     .anchors = DsdaContextAnchors,
@@ -65,5 +67,3 @@ const Layout Dsda027Layout{
     .check = &Dsda027Check,
     .boomMaps = true,
 };
-
-}  // namespace talviron

@@ -46,8 +46,10 @@ constexpr auto Record = PortRecord({.playerState = 8,
                                     .cheats = 296});
 
 }  // namespace
+}  // namespace talviron
 
-const Layout Dsda028Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Dsda028Layout{
     .name = "DSDA-Doom 0.28",
     .bid = BidDsda028,
     .anchors = DsdaContextAnchors,
@@ -64,5 +66,3 @@ const Layout Dsda028Layout{
     .check = &DsdaLaterCheck,
     .boomMaps = true,
 };
-
-}  // namespace talviron

@@ -43,8 +43,10 @@ constexpr auto Record = PortRecord({.playerState = 8,
                                     .cheats = 296});
 
 }  // namespace
+}  // namespace talviron
 
-const Layout Dsda029Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Dsda029Layout{
     .name = "DSDA-Doom 0.29",
     .bid = BidDsda6,
     .anchors = DsdaContextAnchors,
@@ -61,5 +63,3 @@ const Layout Dsda029Layout{
     .check = &DsdaLaterCheck,
     .boomMaps = true,
 };
-
-}  // namespace talviron

@@ -43,8 +43,10 @@ constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(245, WoofButtonSpecials);
 
 }  // namespace
+}  // namespace talviron
 
-const Layout Nugget46Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Nugget46Layout{
     .name = "Nugget Doom 5",
     .bid = Bid,
     .anchors = FindAnchors,
@@ -61,5 +63,3 @@ const Layout Nugget46Layout{
     .check = &Check,
     .boomMaps = true,
 };
-
-}  // namespace talviron

@@ -101,13 +101,13 @@ constexpr Layout Older(const char* readOnly) {
     "read-only."
 
 }  // namespace
-
-const Layout Nugget200Layout = Older<0>(NUGGET_OLDER_BECAUSE("2.0.0"));
-const Layout Nugget210Layout = Older<1>(NUGGET_OLDER_BECAUSE("2.1.0"));
-const Layout Nugget240Layout = Older<2>(NUGGET_OLDER_BECAUSE("2.4.0"));
-const Layout Nugget320Layout = Older<3>(NUGGET_OLDER_BECAUSE("3.2.0"));
-const Layout Nugget330Layout = Older<4>(NUGGET_OLDER_BECAUSE("3.3.0"));
-const Layout Nugget400Layout = Older<5>(NUGGET_OLDER_BECAUSE("4.0.0"));
-const Layout Nugget450Layout = Older<6>(NUGGET_OLDER_BECAUSE("4.5.0"));
-
 }  // namespace talviron
+
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Nugget200Layout = Older<0>(NUGGET_OLDER_BECAUSE("2.0.0"));
+const talviron::Layout talviron::Nugget210Layout = Older<1>(NUGGET_OLDER_BECAUSE("2.1.0"));
+const talviron::Layout talviron::Nugget240Layout = Older<2>(NUGGET_OLDER_BECAUSE("2.4.0"));
+const talviron::Layout talviron::Nugget320Layout = Older<3>(NUGGET_OLDER_BECAUSE("3.2.0"));
+const talviron::Layout talviron::Nugget330Layout = Older<4>(NUGGET_OLDER_BECAUSE("3.3.0"));
+const talviron::Layout talviron::Nugget400Layout = Older<5>(NUGGET_OLDER_BECAUSE("4.0.0"));
+const talviron::Layout talviron::Nugget450Layout = Older<6>(NUGGET_OLDER_BECAUSE("4.5.0"));

@@ -39,8 +39,10 @@ constexpr Field PrBoomHeader[] = {
 // clang-format on
 
 }  // namespace
+}  // namespace talviron
 
-const Layout PrBoomLayout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::PrBoomLayout{
     .name = "PrBoom+",
     .bid = BidPrBoom,
     .anchors = PrBoomAnchors,
@@ -55,5 +57,3 @@ const Layout PrBoomLayout{
     .wadListAt = WadListAt,
     .boomMaps = true,
 };
-
-}  // namespace talviron

@@ -39,8 +39,10 @@ constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofSpecials);
 
 }  // namespace
+}  // namespace talviron
 
-const Layout WoofLayout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::WoofLayout{
     .name = "Woof!",
     .bid = Bid,
     .anchors = FindAnchors,
@@ -57,5 +59,3 @@ const Layout WoofLayout{
     .check = &Check,
     .boomMaps = true,
 };
-
-}  // namespace talviron

@@ -40,8 +40,10 @@ constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofSpecials);
 
 }  // namespace
+}  // namespace talviron
 
-const Layout Woof13Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Woof13Layout{
     .name = "Woof! 12-14",
     .bid = Bid,
     .anchors = FindAnchors,
@@ -58,5 +60,3 @@ const Layout Woof13Layout{
     .check = &Check,
     .boomMaps = true,
 };
-
-}  // namespace talviron

@@ -40,8 +40,10 @@ constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofButtonSpecials);
 
 }  // namespace
+}  // namespace talviron
 
-const Layout Woof15Layout{
+// Declared by its line in layouts.def: one without a line does not compile.
+const talviron::Layout talviron::Woof15Layout{
     .name = "Woof! 15",
     .bid = Bid,
     .anchors = FindAnchors,
@@ -58,5 +60,3 @@ const Layout Woof15Layout{
     .check = &Check,
     .boomMaps = true,
 };
-
-}  // namespace talviron

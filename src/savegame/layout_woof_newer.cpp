@@ -46,11 +46,13 @@ std::optional<Anchors> HeaderAnchors(SaveFile& file) {
 }
 
 }  // namespace
+}  // namespace talviron
 
+// Declared by its line in layouts.def: one without a line does not compile.
 // Every version so far keeps the description, the version, the complevel,
 // skill, episode and map, the WAD list and the players in the game in their
 // places; the records after them grow from version to version.
-const Layout WoofNewerLayout{
+const talviron::Layout talviron::WoofNewerLayout{
     .name = "Woof!",
     .bid = BidWoofNewer,
     .anchors = HeaderAnchors,
@@ -67,7 +69,7 @@ const Layout WoofNewerLayout{
     .boomMaps = true,
 };
 
-const Layout NuggetNewerLayout{
+const talviron::Layout talviron::NuggetNewerLayout{
     .name = "Nugget Doom",
     .bid = BidNuggetNewer,
     .anchors = HeaderAnchors,
@@ -83,5 +85,3 @@ const Layout NuggetNewerLayout{
     .newerOf = "Nugget Doom",
     .boomMaps = true,
 };
-
-}  // namespace talviron

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,8 +10,11 @@
 
 namespace talviron {
 
-// Thrown when a script of keys runs out, so a test never waits forever.
-struct ScriptEnded {};
+// Thrown when a script of keys runs out, so a test never waits forever; a
+// std::exception like every other throw, so a catch of those reaches it.
+struct ScriptEnded : std::exception {
+    const char* what() const noexcept override { return "the scripted keys ran out"; }
+};
 
 // An in-memory 80x50 console with scripted keys.
 class MemoryConsole : public Console {

@@ -2,7 +2,9 @@
 // the other layout put in its place between two edits is detected again, and
 // two runs editing one field at once each keep the other's change.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -214,22 +216,32 @@ std::string Fixture(const std::string& name) {
     return std::string(TALVIRON_FIXTURES) + "/" + name;
 }
 
+// R finds the start in the save's own WAD; without it installed the test
+// skips, except in CI.
+#define REQUIRE_FREEDOOM2()                                                \
+    if (!std::filesystem::exists("/usr/share/games/doom/freedoom2.wad")) { \
+        if (InCi()) FAIL() << "freedoom2.wad is missing in CI";            \
+        GTEST_SKIP() << "freedoom2.wad is not installed";                  \
+    }
+
+// Crispy Doom's MAP01 at NAME with the body moved off its start, so that R
+// has a move to make.
+void MovedCrispySave(const std::string& name) {
+    std::filesystem::copy_file(Fixture("crispy-map01.dsg"), name);
+    std::ostringstream out, err;
+    ASSERT_EQ(RunScripting({"--set", "x=100", "--set", "angle=90", name}, out, err, PosixFileOps()),
+              0)
+        << err.str();
+}
+
 // R asks Y/N outside any command: a save of another format renamed over the
 // file while the question waits is detected again before the body is moved,
 // so the move lands at the new format's offsets.
 TEST(Replaced, RescueAfterTheSwapMovesTheNewSavesBody) {
-    if (!std::filesystem::exists("/usr/share/games/doom/freedoom2.wad")) {
-        if (InCi()) FAIL() << "freedoom2.wad is missing in CI";
-        GTEST_SKIP() << "freedoom2.wad is not installed";
-    }
+    REQUIRE_FREEDOOM2();
     ScratchDir dir;
     std::filesystem::copy_file(Fixture("woof-map01.dsg"), SaveName);
-    std::filesystem::copy_file(Fixture("crispy-map01.dsg"), "new.dsg");
-    std::ostringstream out, err;
-    ASSERT_EQ(
-        RunScripting({"--set", "x=100", "--set", "angle=90", "new.dsg"}, out, err, PosixFileOps()),
-        0)
-        << err.str();
+    MovedCrispySave("new.dsg");
     ScriptedConsole console;
     console.Type("R");
     console.Then([] { std::filesystem::rename("new.dsg", SaveName); });
@@ -245,6 +257,36 @@ TEST(Replaced, RescueAfterTheSwapMovesTheNewSavesBody) {
     EXPECT_EQ(console.KeysLeft(), 0u);
     EXPECT_EQ(support::Differences(support::ReadFile(Fixture("crispy-map01.dsg")),
                                    support::ReadFile(SaveName)),
+              std::vector<std::int64_t>{});
+}
+
+// R's move is one command under the lock: while another program holds it,
+// the answer Y writes nothing and row 46 says who has the file.
+TEST(Replaced, RescueWhileAnotherProgramHoldsTheLockWritesNothing) {
+    REQUIRE_FREEDOOM2();
+    ScratchDir dir;
+    MovedCrispySave(SaveName);
+    const Image before = support::ReadFile(SaveName);
+    // flock belongs to the open file: a second open here stands for another program.
+    int other = -1;
+    ScriptedConsole console;
+    console.Type("R");
+    console.Then([&] {
+        other = ::open(SaveName, O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    });
+    console.Type("Y");
+    console.Then([&] {
+        EXPECT_NE(console.RowText(NoticeRow).find("locked by another program"), std::string::npos)
+            << console.RowText(NoticeRow);
+        ::close(other);
+    });
+    console.Type("Q");
+    ProgramOptions options;
+    options.bannerMs = 0;
+    RunProgram({SaveName}, console, options);
+    EXPECT_EQ(console.KeysLeft(), 0u);
+    EXPECT_EQ(support::Differences(before, support::ReadFile(SaveName)),
               std::vector<std::int64_t>{});
 }
 

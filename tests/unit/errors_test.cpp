@@ -11,6 +11,7 @@
 #include "control/scripting.hpp"
 #include "savegame/result.hpp"
 #include "screen/console.hpp"
+#include "screen/memory_console.hpp"
 
 namespace talviron {
 namespace {
@@ -30,6 +31,7 @@ TEST(Errors, EveryErrorThrownIsAStdExceptionWithItsMessage) {
          },
          "the program was ended"},
         {"console", [] { throw ConsoleUnavailable{"not a terminal"}; }, "not a terminal"},
+        {"keys", [] { throw ScriptEnded{}; }, "the scripted keys ran out"},
     };
     for (const Case& c : cases) {
         std::string caught = "nothing caught";
