@@ -46,6 +46,8 @@ constexpr KindInfo Kinds[] = {
     // Past the engine's own table, where a DEHACKED lump may add entries:
     // sound in the game made with one, broken without.
     {FindingKind::IndexPastBuiltIn, "index-past-built-in", Severity::Warning},
+    // A state the game never writes; its loader takes it and plays on.
+    {FindingKind::PlayerState, "player-state", Severity::Warning},
     // No engine writes a save that large: a disc image, a sparse file.
     {FindingKind::TooLarge, "too-large", Severity::Error},
 };

@@ -41,6 +41,7 @@ enum class FindingKind : std::uint8_t {
     FoundWithoutMap,
     Index,
     IndexPastBuiltIn,
+    PlayerState,
     TooLarge,
 };
 

@@ -60,6 +60,7 @@ constexpr SavedIndex ButtonIndices[] = {{.what = "line", .at = 0, .width = 8, .o
 constexpr SavedIndex MobjIndices[] = {
     {.what = "state", .at = 176, .width = 8, .of = IndexOf::State},
     {.what = "type", .at = 156, .width = 4, .of = IndexOf::Type},
+    {.what = "sprite", .at = 84, .width = 4, .of = IndexOf::Sprite},
     {.what = "target", .at = 208, .width = 8, .of = IndexOf::MapObject},
     {.what = "tracer", .at = 296, .width = 8, .of = IndexOf::MapObject},
     {.what = "last enemy", .at = 304, .width = 8, .of = IndexOf::MapObject},
@@ -76,10 +77,11 @@ constexpr SavedIndex Record027Indices[] = {
     {.what = "flash sprite's state", .at = 368, .width = 8, .of = IndexOf::SpriteStateOrZero},
 };
 
-// DOOM's tables in 0.27 to 0.29: a DEHACKED lump may add states and types
-// without a bound.
+// DOOM's tables in 0.27 to 0.29: a DEHACKED lump may add states, types and
+// sprites without a bound.
 constexpr GameTables DoomTables{.states = {.entries = 1076, .dehackedAdds = true},
-                                .types = {.entries = 145, .dehackedAdds = true}};
+                                .types = {.entries = 145, .dehackedAdds = true},
+                                .sprites = {.entries = 245, .dehackedAdds = true}};
 
 // clang-format off
 // Raw x86-64 copies after their class byte, no padding, in one list with

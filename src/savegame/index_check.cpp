@@ -54,6 +54,8 @@ class Judge {
                 return Table(rules.tables.states, "states", v, at, said);
             case IndexOf::Type:
                 return Table(rules.tables.types, "types of map object", v, at, said);
+            case IndexOf::Sprite:
+                return Table(rules.tables.sprites, "sprites", v, at, said);
             case IndexOf::Sector:
                 return Counted(scope_.map ? std::optional(scope_.map->sectors) : std::nullopt,
                                "sectors", v, at, said);

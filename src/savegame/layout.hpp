@@ -162,6 +162,7 @@ enum class IndexOf : std::uint8_t {
     SpriteState,        // a weapon sprite's state: 0 and below are none
     SpriteStateOrZero,  // a weapon sprite's state: 0 is none
     Type,               // a map object's type
+    Sprite,             // a map object's sprite
     Sector,             // a sector of the map
     Line,               // a line of the map
     LineOrNone,         // a line of the map, or -1 for none
@@ -198,7 +199,7 @@ struct GameTable {
 };
 
 struct GameTables {
-    GameTable states, types;
+    GameTable states, types, sprites;
 };
 
 // What the game's loader says when it stops on a class byte it does not

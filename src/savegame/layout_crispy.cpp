@@ -103,12 +103,12 @@ std::optional<std::string> CrispyWadName(SaveFile& file) {
 }
 
 // Crispy Doom's tables are fixed: 4000 states (a DEHACKED lump fills those
-// past the original game's) and 250 types.
+// past the original game's), 250 types and 245 sprites.
 constexpr CheckRules CrispyCheck{
     .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
     .worldPadded = false,
     .ends = CrispyEnds,
-    .tables = {.states = {.entries = 4000}, .types = {.entries = 250}},
+    .tables = {.states = {.entries = 4000}, .types = {.entries = 250}, .sprites = {.entries = 245}},
     .recordIndices = VanillaRecordIndices};
 
 }  // namespace

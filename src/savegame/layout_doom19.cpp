@@ -98,10 +98,13 @@ constexpr ThinkerClass VanillaSpecials[] = {
 };
 // clang-format on
 
-// A map object's state and type; its target and tracer the loader clears.
+// A map object's state, type and sprite (which the game draws it with
+// until its state next changes: "R_ProjectSprite: invalid sprite number"
+// once in view); its target and tracer the loader clears.
 constexpr SavedIndex VanillaMobjIndices[] = {
     {.what = "state", .at = 100, .width = 4, .of = IndexOf::State},
     {.what = "type", .at = 88, .width = 4, .of = IndexOf::Type},
+    {.what = "sprite", .at = 36, .width = 4, .of = IndexOf::Sprite},
 };
 
 // After the marker the game reads nothing: bytes there are ignored. The
@@ -134,7 +137,7 @@ constexpr CheckRules Doom19Check{
     .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
     .worldPadded = false,
     .ends = Doom19Ends,
-    .tables = {.states = {.entries = 967}, .types = {.entries = 137}},
+    .tables = {.states = {.entries = 967}, .types = {.entries = 137}, .sprites = {.entries = 138}},
     .recordIndices = VanillaRecordIndices};
 
 }  // namespace

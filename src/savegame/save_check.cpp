@@ -283,6 +283,15 @@ class Checker {
                      who + " does not own the fist (at " + std::to_string(at) +
                          "), which the game always gives");
         }
+        // The game compares the state with its three and plays any other
+        // as alive (Chocolate Doom, Woof! and DSDA-Doom are seen to).
+        if (auto state = Value(FieldId::PlayerState, ref, &at);
+            state && (*state < 0 || *state >= GamePlayerStates)) {
+            out_.Add(at, FindingKind::PlayerState,
+                     who + "'s state is " + std::to_string(*state) + " (at " + std::to_string(at) +
+                         "), none of the game's 0 (alive), 1 (dead) and 2 (to be reborn): the "
+                         "game plays it as alive");
+        }
         auto armour = Value(FieldId::Armor, ref, &at);
         auto type = Value(FieldId::ArmorType, ref, &typeAt);
         if (armour && type && *armour > 0 && *type == 0) {

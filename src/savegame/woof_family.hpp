@@ -132,21 +132,24 @@ inline constexpr SavedIndex WoofDoorIndices[] = {
 inline constexpr SavedIndex WoofButtonIndices[] = {
     {.what = "line", .at = 0, .width = 4, .of = IndexOf::Line}};
 
-// A map object's state and type, and the objects it follows (its target,
-// tracer and last enemy), which the loader looks up in its table of the
-// map objects by number without a check.
+// A map object's state, type and sprite (the loader reads its sprite's
+// frames for its height), and the objects it follows (its target, tracer
+// and last enemy), which the loader looks up in its table of the map
+// objects by number without a check.
 inline constexpr SavedIndex WoofMobjIndices[] = {
     {.what = "state", .at = 116, .width = 4, .of = IndexOf::State},
     {.what = "type", .at = 104, .width = 4, .of = IndexOf::Type},
+    {.what = "sprite", .at = 48, .width = 4, .of = IndexOf::Sprite},
     {.what = "target", .at = 144, .width = 4, .of = IndexOf::MapObject},
     {.what = "tracer", .at = 172, .width = 4, .of = IndexOf::MapObject},
     {.what = "last enemy", .at = 176, .width = 4, .of = IndexOf::MapObject},
 };
 
 // The engine's own tables (Woof! 14 and 15, Nugget Doom 5): a DEHACKED
-// lump may add states and types without a bound.
+// lump may add states, types and sprites without a bound.
 inline constexpr GameTables WoofFamilyTables{.states = {.entries = 1076, .dehackedAdds = true},
-                                             .types = {.entries = 145, .dehackedAdds = true}};
+                                             .types = {.entries = 145, .dehackedAdds = true},
+                                             .sprites = {.entries = 245, .dehackedAdds = true}};
 
 // The weapon's and the flash's sprites from 252 in the record, 24 bytes
 // each (Woof!) or 40 (Nugget Doom); their states above 0 are looked up.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # --check and an engine agree on the indices its loader looks up unchecked:
 # a fresh MAP01 save of the engine is copied with one index changed (a map
-# object's state and type, a special's sector, the weapon sprite's state, a
-# map object's target), each at the edge of its table and far past it, and
-# each copy is loaded in the engine and played for a moment.
+# object's state, type and sprite, a special's sector, the weapon sprite's
+# state, a map object's target), each at the edge of its table and far past
+# it, and each copy is loaded in the engine and played for a moment.
 #
 # --check (with the map's WAD) must say:
 #   - error where the index is outside every table the engine could have:
@@ -92,20 +92,21 @@ s32 = lambda o: int.from_bytes(d[o:o + 4], 'little', signed=True)
 # target (width), player; the specials: class -> (size, padded, sector at,
 # its width); the end of the map objects' list and of the specials'.
 if family == 'vanilla':
-    mobj = dict(cls=1, padded=True, size=154, tics=96, state=(100, 4), type=88, target=None, player=132)
+    mobj = dict(cls=1, padded=True, size=154, tics=96, state=(100, 4), type=88, sprite=36, target=None,
+                player=132)
     specials = {0: (48, 1, 16), 1: (40, 1, 16), 2: (42, 1, 20), 3: (56, 1, 12), 4: (36, 1, 12),
                 5: (36, 1, 12), 6: (28, 1, 12)}
     end, end2, targets, sw = 0, 7, 0, 4
 elif family in ('woof', 'nugget'):
     mobj = dict(cls=1, padded=True, size=224 if family == 'woof' else 245, tics=112, state=(116, 4),
-                type=104, target=(144, 4), player=156)
+                type=104, sprite=48, target=(144, 4), player=156)
     specials = {0: (80, 1, 28), 1: (60, 1, 28), 2: (60, 1, 32), 3: (72, 1, 24), 4: (48, 1, 24),
                 5: (48, 1, 24), 6: (40, 1, 24), 7: (48, 1, 28), 8: (60, 0, None), 9: (60, 0, None),
                 10: (40, 1, 24), 12: (36, 1, None), 13: (16, 1, None)}
     end, end2, targets, sw = 0, 11, 4 * sectors, 4
 else:
-    mobj = dict(cls=0, padded=False, size=464, tics=168, state=(176, 8), type=156, target=(208, 8),
-                player=224)
+    mobj = dict(cls=0, padded=False, size=464, tics=168, state=(176, 8), type=156, sprite=84,
+                target=(208, 8), player=224)
     sizes = [136, 104, 128, 104, 80, 80, 72, 72, 80, 64, 88, 64, 88, 64, 88, 64, 88, 64, 64, 64,
              96, 72, 64, 64, 80, 64, None, 88, 88, 88, 72, 72, 96, 72, 96, 32]
     specials = {c: (size, 0, None) for c, size in enumerate(sizes, 1)}
@@ -139,11 +140,12 @@ if targets is not None:
 # the game follows its state on the first tics.
 m = next(r for r in mobjs if s32(r + mobj['player']) == 0 and s32(r + mobj['type']) != 0
          and 0 < s32(r + mobj['tics']) <= 35)
-at, width = {'state': mobj['state'], 'type': (mobj['type'], 4), 'target': mobj['target'],
+at, width = {'state': mobj['state'], 'type': (mobj['type'], 4), 'sprite': (mobj['sprite'], 4),
+             'target': mobj['target'],
              'sector': (sects[0] if sects else None, sw), 'psprite': (psprite, sw)}[how]
 if at is None:
     sys.exit(3)
-if how in ('state', 'type', 'target'):
+if how in ('state', 'type', 'sprite', 'target'):
     at += m
 d[at:at + width] = value.to_bytes(width, 'little', signed=True)
 open(out, 'wb').write(d)
@@ -162,6 +164,8 @@ cases=("sound - ok"
        "state -$far error"
        "type $far $([ $extensible = 1 ] && echo warning || echo error)"
        "type -$far error"
+       "sprite $far $([ $extensible = 1 ] && echo warning || echo error)"
+       "sprite -$far error"
        "sector $((sectors - 1)) ok"
        "sector $sectors error"
        "sector $far error"

@@ -47,6 +47,8 @@ const IndexCase Cases[] = {
      "the map object at 26180's type is -1 (at 26268), below 0"},
     {"a type past the table", "chocolate311-map01.dsg", 26268, 4, 137, true, Error,
      "past the game's 137 types of map object"},
+    {"a sprite past the table", "chocolate311-map01.dsg", 26216, 4, 138, true, Error,
+     "the map object at 26180's sprite is 138 (at 26216), past the game's 138 sprites"},
     {"the last sector", "chocolate311-map01.dsg", 42416, 4, 197, true, Nothing, ""},
     {"a sector past the map's", "chocolate311-map01.dsg", 42416, 4, 198, true, Error,
      "sector is 198 (at 42416), and MAP01 has 198 sectors"},
@@ -56,6 +58,10 @@ const IndexCase Cases[] = {
      "sector is -1 (at 42416), below 0"},
     {"a weapon sprite's state past the table", "chocolate311-map01.dsg", 296, 4, 967, true, Error,
      "player 1's weapon sprite's state is 967 (at 296), past the game's 967 states"},
+    {"a player's state none of the three", "chocolate311-map01.dsg", 56, 4, 3, true,
+     FindingKind::PlayerState, "player 1's state is 3 (at 56), none of the game's"},
+    {"a player's state below 0, DSDA-Doom", "dsda029-map01.dsg", 284, 4, -1, true,
+     FindingKind::PlayerState, "player 1's state is -1 (at 284)"},
     {"a weapon sprite's state below 0: none", "chocolate311-map01.dsg", 296, 4, -5, true, Nothing,
      ""},
     // Crispy Doom: 4000 states and 250 types, fixed.
@@ -70,6 +76,10 @@ const IndexCase Cases[] = {
     {"a negative state, Woof!", "woof15-map01.dsg", 33912, 4, -1, true, Error, "below 0"},
     {"a type past Woof!'s own", "woof15-map01.dsg", 33900, 4, 145, true, PastOwn,
      "past the 145 types of map object Woof! 15 has"},
+    {"a sprite past Woof!'s own", "woof15-map01.dsg", 33844, 4, 245, true, PastOwn,
+     "the map object at 33796's sprite is 245 (at 33844), past the 245 sprites Woof! 15 has"},
+    {"a negative sprite, DSDA-Doom", "dsda029-map01.dsg", 83762, 4, -1, true, Error,
+     "the map object at 83678's sprite is -1 (at 83762), below 0"},
     {"a target past the map objects", "woof15-map01.dsg", 33940, 4, 105, true, Error,
      "the map object at 33796's target is 105 (at 33940), not a map object's number (1 to 104, "
      "or 0 for none)"},
@@ -128,7 +138,8 @@ TEST(CheckIndex, EachIndexAgainstItsTableAndTheMap) {
         SaveCheck check = CheckSave(save, options);
         int found = 0;
         for (const CheckProblem& p : check.problems) {
-            bool index = p.kind == FindingKind::Index || p.kind == FindingKind::IndexPastBuiltIn;
+            bool index = p.kind == FindingKind::Index || p.kind == FindingKind::IndexPastBuiltIn ||
+                         p.kind == FindingKind::PlayerState;
             if (!c.kind) {
                 EXPECT_FALSE(index) << p.message;
                 EXPECT_NE(p.severity, Severity::Error) << p.message;
