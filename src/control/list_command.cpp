@@ -32,6 +32,9 @@ namespace fs = std::filesystem;
 struct Found {
     std::string path;
     fs::file_time_type modified;
+    // The file's name with every link resolved: a save found twice is
+    // listed once.
+    std::string key;
 };
 
 // The modification time of a stat, as std::filesystem gives it.
@@ -51,7 +54,8 @@ void Collect(const SaveFolder& folder, bool named, std::vector<Found>& files,
     std::error_code error;
     // A file named is listed itself.
     if (named && fs::is_regular_file(folder.path, error)) {
-        files.push_back({folder.path, fs::last_write_time(folder.path, error)});
+        files.push_back({folder.path, fs::last_write_time(folder.path, error),
+                         fs::weakly_canonical(folder.path, error).string()});
         return;
     }
     if (!fs::is_directory(folder.path, error)) {
@@ -64,10 +68,17 @@ void Collect(const SaveFolder& folder, bool named, std::vector<Found>& files,
         return;
     }
     // The current folder may be one of the engines' own: each folder once.
-    if (!seen.insert(fs::weakly_canonical(folder.path, error).string()).second) return;
-    std::vector<std::string> pending{folder.path};
+    std::string resolved = fs::weakly_canonical(folder.path, error).string();
+    if (!seen.insert(resolved).second) return;
+    // Each folder as named and with its links resolved: a folder below is
+    // entered only when it is no link, so its resolved name is its
+    // parent's and its own, and so is a file's that is no link.
+    struct Pending {
+        std::string dir, resolved;
+    };
+    std::vector<Pending> pending{{folder.path, resolved}};
     while (!pending.empty()) {
-        std::string dir = std::move(pending.back());
+        auto [dir, resolvedDir] = std::move(pending.back());
         pending.pop_back();
         DIR* stream = ::opendir(dir.c_str());
         if (stream == nullptr) {
@@ -76,7 +87,7 @@ void Collect(const SaveFolder& folder, bool named, std::vector<Found>& files,
             failed = true;
             continue;
         }
-        std::vector<std::string> below;
+        std::vector<Pending> below;
         for (;;) {
             errno = 0;
             const dirent* entry = ::readdir(stream);
@@ -87,12 +98,15 @@ void Collect(const SaveFolder& folder, bool named, std::vector<Found>& files,
             struct stat st {};
             // A link to a file is listed; a link to a folder is not followed.
             if (::fstatat(::dirfd(stream), entry->d_name, &st, 0) != 0) continue;
+            bool link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
             if (S_ISREG(st.st_mode)) {
-                files.push_back({path, Modified(st)});
+                std::string key = link ? fs::weakly_canonical(path, error).string()
+                                       : (fs::path(resolvedDir) / name).string();
+                files.push_back({std::move(path), Modified(st), std::move(key)});
             } else if (folder.recursive && S_ISDIR(st.st_mode) &&
                        ::fstatat(::dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                        S_ISDIR(st.st_mode)) {
-                below.push_back(std::move(path));
+                below.push_back({std::move(path), (fs::path(resolvedDir) / name).string()});
             }
         }
         if (errno != 0) {
@@ -146,15 +160,17 @@ std::string NamesLine(Session& session) {
 std::string SaveLines(const Found& found, const FileOps& ops, std::ostream& err, bool& failed) {
     const std::string& name = found.path;
     SaveFile file(name, ops, OpenMode::ReadOnly);
-    if (auto reason = file.CheckOpenable()) {
-        err << "talviron: cannot open " << EscapedName(name) << ": " << *reason << '\n';
+    if (auto opened = file.CheckOpenable(); !opened) {
+        err << "talviron: cannot open " << EscapedName(name) << ": " << opened.Reason() << '\n';
         failed = true;
         return "";
     }
     SaveFile::Command command(file, false);
-    Session session{.save = Savegame{.file = file}, .fileName = name};
+    // Nothing is written: whether a write could be made is not asked.
+    Session session{.save = Savegame{.file = file, .judgement = Judgement::ShownOnly},
+                    .fileName = name};
     StartSession(session);
-    if (session.save.layout == &UnknownLayout) return "";
+    if (session.save.layout->standIn) return "";
     std::string lines = EscapedName(name) + "\n  " + DateText(found.modified) + ", " +
                         session.save.layout->name + ", " + MapText(session) + ", " +
                         SkillText(session);
@@ -230,14 +246,16 @@ int RunList(const Request& request, std::ostream& out, std::ostream& err, const 
     std::stable_sort(files.begin(), files.end(), [](const Found& a, const Found& b) {
         return a.modified != b.modified ? a.modified > b.modified : a.path < b.path;
     });
+    // Whether a file may be written is not shown: not asked either.
+    FileOps ops = fileOps;
+    ops.access = nullptr;
     // A file named and found in a folder named too: listed once.
     std::set<std::string> listed;
     for (const Found& found : files) {
-        std::error_code error;
-        if (!listed.insert(fs::weakly_canonical(found.path, error).string()).second) continue;
+        if (!listed.insert(found.key).second) continue;
         // Output that can no longer be written (a closed pipe, with SIGPIPE
         // ignored) ends the listing: the program's end says so.
-        if (!(out << SaveLines(found, fileOps, err, failed))) return 1;
+        if (!(out << SaveLines(found, ops, err, failed))) return 1;
     }
     return failed ? 1 : 0;
 }

@@ -88,7 +88,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
     SaveFile file(request.fileName, *options.fileOps, OpenMode::ReadWriteElseReadOnly);
     Session session{.save = Savegame{.file = file}, .fileName = request.fileName};
     session.wads = request.wads;
-    if (file.CheckOpenable()) {
+    if (!file.CheckOpenable()) {
         console.WriteLine("File: " + EscapedName(session.fileName) + " not found.");
         return exit_status::CannotOpen;
     }

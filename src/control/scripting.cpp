@@ -106,9 +106,9 @@ int RunOneFile(const Request& request, std::ostream& out, std::ostream& err,
     SaveFile file(request.fileName, fileOps, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly);
     // A dry run's writes stay in the journal, where its reads still see them.
     if (request.dryRun) file.Journal().Hold();
-    if (auto reason = file.CheckOpenable()) {
-        err << "talviron: " << EscapedName("cannot open " + request.fileName + ": " + *reason)
-            << '\n';
+    if (auto opened = file.CheckOpenable(); !opened) {
+        err << "talviron: "
+            << EscapedName("cannot open " + request.fileName + ": " + opened.Reason()) << '\n';
         return exit_status::CannotOpen;
     }
     Session session{.save = Savegame{.file = file}, .fileName = request.fileName};

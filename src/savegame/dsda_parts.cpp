@@ -1,5 +1,6 @@
 #include "savegame/dsda_parts.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -136,6 +137,7 @@ struct RecordShape {
 };
 constexpr RecordShape Shape028{.stride = 792, .viewheight = 32, .health = 44};
 constexpr RecordShape Shape027{.stride = 784, .viewheight = 28, .health = 40};
+constexpr int ShortestStride = std::min(Shape028.stride, Shape027.stride);
 constexpr std::int32_t Standing = 41 << 16;
 
 // Every present player's record holds the body's health at the shape's
@@ -154,13 +156,17 @@ bool ShapeHolds(SaveFile& file, const Anchors& anchors, RecordShape shape) {
     auto marker = LastByteMarker(file, *size);
     std::int64_t recordsEnd = anchors.recordsStart + std::int64_t{records} * shape.stride;
     if (!marker || *marker - recordsEnd > LargestBodySearch) return false;
-    PlayerObjects objects = FindPlayerObjects(file, DsdaLaterBody, recordsEnd, *marker);
+    // One search serves both shapes: from where the shorter records end. A
+    // body is the last object naming its player, so one found before this
+    // shape's records end means this shape's map objects name none.
+    std::int64_t searchFrom = anchors.recordsStart + std::int64_t{records} * ShortestStride;
+    PlayerObjects objects = FindPlayerObjects(file, DsdaLaterBody, searchFrom, *marker);
     bool standing = false;
     for (int p = 0, slot = 0; p < MaxPlayers; ++p) {
         if (!present[static_cast<std::size_t>(p)]) continue;
         std::int64_t record = anchors.recordsStart + std::int64_t{slot++} * shape.stride;
         auto body = objects.body[static_cast<std::size_t>(p)];
-        if (!body) return false;
+        if (!body || *body < recordsEnd) return false;
         auto health = ReadI32(file, record + shape.health);
         auto bodyHealth = ReadI32(file, *body + DsdaLaterBody.health);
         auto viewheight = ReadI32(file, record + shape.viewheight);
@@ -250,10 +256,10 @@ Dsda5Verdict TellDsda5Apart(SaveFile& file) {
 // otherwise), and reads nothing after it. Those are not walked here: the
 // marker is the last 0xe6 after the list, which is the file's last byte in
 // every save DSDA-Doom writes.
-void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
-    auto size = static_cast<std::int64_t>(file.size());
+void DsdaMarkerEnds(SaveBytes& file, std::int64_t listEnd, Findings& out) {
+    const std::int64_t size = file.Size();
     std::int64_t marker = size - 1;
-    while (marker > listEnd && file[static_cast<std::size_t>(marker)] != DsdaEndMarker) --marker;
+    while (marker > listEnd && file.U8(marker) != DsdaEndMarker) --marker;
     if (marker <= listEnd) {
         out.Add(size - 1, FindingKind::EndMarker,
                 "no end marker: no byte after the thinkers' end at " + std::to_string(listEnd) +

@@ -41,7 +41,7 @@ std::span<const ThinkerClass> Dsda6Specials();
 // Every release's end: the marker 0xe6 after its data, which the check
 // does not walk; the last 0xe6 after the list (the file's last byte in every
 // save DSDA-Doom writes), bytes after it a warning.
-void DsdaMarkerEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out);
+void DsdaMarkerEnds(SaveBytes& file, std::int64_t listEnd, Findings& out);
 constexpr std::uint8_t DsdaEndMarker = 0xe6;
 // For 0.27 to 0.29.
 extern const CheckRules DsdaLaterCheck;

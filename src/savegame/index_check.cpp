@@ -2,30 +2,25 @@
 
 #include <limits>
 
-#include "savegame/little_endian.hpp"
-
 namespace talviron {
 namespace {
-
-using Bytes = std::span<const std::uint8_t>;
 
 // A DEHACKED lump numbers its entries with an int: no table grows past it.
 constexpr std::int64_t LargestDehackedIndex = std::numeric_limits<std::int32_t>::max();
 
-std::optional<std::int64_t> Read(Bytes b, std::int64_t at, int width) {
-    if (at < 0 || at + width > static_cast<std::int64_t>(b.size())) return std::nullopt;
-    auto place = static_cast<std::size_t>(at);
+std::optional<std::int64_t> Read(SaveBytes& b, std::int64_t at, int width) {
+    if (at < 0 || at + width > b.Size()) return std::nullopt;
     if (width == 8) {
-        auto low = std::uint64_t{LittleU32(b, place)};
-        auto high = std::uint64_t{LittleU32(b, place + 4)};
+        auto low = std::uint64_t{b.U32(at)};
+        auto high = std::uint64_t{b.U32(at + 4)};
         return static_cast<std::int64_t>(low | (high << 32));
     }
-    return LittleI32(b, place);
+    return b.I32(at);
 }
 
 class Judge {
   public:
-    Judge(Bytes b, const IndexScope& scope, Findings& out) : b_(b), scope_(scope), out_(out) {}
+    Judge(SaveBytes& b, const IndexScope& scope, Findings& out) : b_(b), scope_(scope), out_(out) {}
 
     std::int64_t mapObjects = 0;
 
@@ -105,14 +100,14 @@ class Judge {
                      (std::string(what) == "sectors" ? "sector" : "line"));
     }
 
-    Bytes b_;
+    SaveBytes& b_;
     const IndexScope& scope_;
     Findings& out_;
 };
 
 }  // namespace
 
-void CheckThinkerIndices(Bytes file, const ThinkerWalk& walk, const IndexScope& scope,
+void CheckThinkerIndices(SaveBytes& file, const ThinkerWalk& walk, const IndexScope& scope,
                          Findings& out) {
     const ThinkerFormat& format = *scope.layout.thinkers;
     Judge judge(file, scope, out);
@@ -126,7 +121,7 @@ void CheckThinkerIndices(Bytes file, const ThinkerWalk& walk, const IndexScope& 
     }
 }
 
-void CheckRecordIndices(Bytes file, std::int64_t record, const std::string& who,
+void CheckRecordIndices(SaveBytes& file, std::int64_t record, const std::string& who,
                         const IndexScope& scope, Findings& out) {
     Judge(file, scope, out).Record(record, scope.layout.check->recordIndices, who);
 }

@@ -9,12 +9,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "savegame/check_finding.hpp"
 #include "savegame/layout.hpp"
 #include "savegame/map_geometry.hpp"
+#include "savegame/save_bytes.hpp"
 #include "savegame/thinker_walk.hpp"
 
 namespace talviron {
@@ -26,11 +26,11 @@ struct IndexScope {
 };
 
 // Every map object and special the walk found.
-void CheckThinkerIndices(std::span<const std::uint8_t> file, const ThinkerWalk& walk,
-                         const IndexScope& scope, Findings& out);
+void CheckThinkerIndices(SaveBytes& file, const ThinkerWalk& walk, const IndexScope& scope,
+                         Findings& out);
 
 // The record of `who` starting at record.
-void CheckRecordIndices(std::span<const std::uint8_t> file, std::int64_t record,
-                        const std::string& who, const IndexScope& scope, Findings& out);
+void CheckRecordIndices(SaveBytes& file, std::int64_t record, const std::string& who,
+                        const IndexScope& scope, Findings& out);
 
 }  // namespace talviron

@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "savegame/check_finding.hpp"
+#include "savegame/result.hpp"
+#include "savegame/save_bytes.hpp"
 #include "savegame/save_file.hpp"
 
 namespace talviron {
@@ -234,7 +236,7 @@ struct ThinkerFormat {
 // What the format's loader reads after the thinkers' lists, up to its end
 // marker, and what it makes of the bytes after it: judged from listEnd (the
 // last list's end class byte) into out. The bytes are the file's.
-using EndsRule = void (*)(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out);
+using EndsRule = void (*)(SaveBytes& file, std::int64_t listEnd, Findings& out);
 
 // How --check follows a format past its records. Every layout whose
 // thinkers are walked has one (a test holds every layout to it).
@@ -270,9 +272,9 @@ struct Layout {
     // to keep; others are shown read-only, saying why.
     const char* readOnlyBecause;
     // A check that the file's records read as records at these offsets
-    // before anything is written; null where the layout is fixed.
-    std::optional<std::string> (*unfit)(SaveFile& file, const Layout& layout,
-                                        const Anchors& anchors);
+    // before anything is written (the reason when they do not); null where
+    // the layout is fixed.
+    Result<void> (*fits)(SaveFile& file, const Layout& layout, const Anchors& anchors);
     std::span<const Field> headerFields;
     std::span<const Field> playerFields;
     // Where the header's list of the WADs loaded begins; 0: none.
@@ -294,6 +296,9 @@ struct Layout {
     // The Boom family's map rules (generalized sector specials, thing
     // flags above the original five) decide what the intermission counts.
     bool boomMaps = false;
+    // Detection's fallback for a file no format takes: it shows the bytes,
+    // but there is no format to check or to list.
+    bool standIn = false;
 };
 
 constexpr int PlayerStride = 276;

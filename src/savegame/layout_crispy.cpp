@@ -1,6 +1,7 @@
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "savegame/file_reads.hpp"
 #include "savegame/remembered.hpp"
@@ -21,15 +22,25 @@ std::optional<std::int64_t> SearchCrispyMarker(SaveFile& file, std::int64_t size
     // read at its end rather than the whole search.
     auto last = ReadU8(file, size - 1);
     if (!last || *last == VanillaEndMarker) return std::nullopt;
-    std::int64_t from = std::max<std::int64_t>(0, size - TrailerSearch);
-    std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - from));
-    std::size_t got = 0;
-    if (!file.Read(from, tail, &got) || got != tail.size()) return std::nullopt;
-    for (std::size_t i = tail.size(); i-- > 0;) {
-        if (tail[i] != VanillaEndMarker) continue;
-        std::string_view after(reinterpret_cast<const char*>(tail.data()) + i + 1,
-                               tail.size() - i - 1);
-        if (after.starts_with(TrailerStart)) return from + static_cast<std::int64_t>(i);
+    // Back from the end a block at a time, each with the start of the block
+    // after it: the trailer is a few lines, so a save's is in its last block.
+    constexpr std::int64_t Block = 4096;
+    constexpr auto Prefix = static_cast<std::int64_t>(TrailerStart.size());
+    std::array<std::uint8_t, Block + Prefix> bytes{};
+    const std::int64_t floor = std::max<std::int64_t>(0, size - TrailerSearch);
+    for (std::int64_t end = size; end > floor;) {
+        std::int64_t from = std::max(floor, (end - 1) / Block * Block);
+        std::span<std::uint8_t> piece(
+            bytes.data(), static_cast<std::size_t>(std::min(size, end + Prefix) - from));
+        std::size_t got = 0;
+        if (!file.Read(from, piece, &got) || got != piece.size()) return std::nullopt;
+        for (auto i = static_cast<std::size_t>(end - from); i-- > 0;) {
+            if (piece[i] != VanillaEndMarker) continue;
+            std::string_view after(reinterpret_cast<const char*>(piece.data()) + i + 1,
+                                   piece.size() - i - 1);
+            if (after.starts_with(TrailerStart)) return from + static_cast<std::int64_t>(i);
+        }
+        end = from;
     }
     return std::nullopt;
 }
@@ -56,27 +67,32 @@ std::optional<Anchors> CrispyAnchors(SaveFile&) {
 // After DOOM 1.9's marker, lines of text Crispy reads back as keys and
 // values; lines it does not know it skips, so other bytes load too. Crispy
 // keeps no save buffer limit.
-void CrispyEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+void CrispyEnds(SaveBytes& file, std::int64_t listEnd, Findings& out) {
     auto marker = VanillaMarker(file, listEnd, out);
     if (!marker) return;
-    auto size = static_cast<std::int64_t>(file.size());
+    const std::int64_t size = file.Size();
     std::int64_t after = *marker + 1;
     if (after == size) {
         out.Add(after, FindingKind::LeftOver, "no Crispy Doom trailer after the end marker");
         return;
     }
-    std::string_view rest(reinterpret_cast<const char*>(file.data()) + after,
-                          static_cast<std::size_t>(size - after));
-    if (rest.starts_with(TrailerStart)) {
-        auto bad = std::find_if(rest.begin(), rest.end(), [](char c) {
-            return c != '\n' &&
-                   (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f);
-        });
-        if (bad == rest.end() && rest.back() == '\n') return;
+    if (file.Text(after, TrailerStart.size()) == TrailerStart) {
+        // Read on up to the first byte that is not text, noting where the
+        // last line began.
+        std::int64_t bad = size;
+        std::int64_t lastLine = after;
+        for (std::int64_t p = after; p < size; ++p) {
+            std::uint8_t c = file.U8(p);
+            if (c == '\n') {
+                lastLine = p + 1;
+            } else if (c < 0x20 || c >= 0x7f) {
+                bad = p;
+                break;
+            }
+        }
+        if (bad == size && file.U8(size - 1) == '\n') return;
         // Text to the end without an ended last line: from that line on.
-        std::int64_t at = bad != rest.end()
-                              ? after + (bad - rest.begin())
-                              : after + static_cast<std::int64_t>(rest.rfind('\n') + 1);
+        std::int64_t at = bad != size ? bad : lastLine;
         out.Add(at, FindingKind::LeftOver,
                 std::to_string(size - at) + " bytes at " + std::to_string(at) +
                     " that are not text of Crispy Doom's trailer (Crispy skips them)");
@@ -124,7 +140,7 @@ const talviron::Layout talviron::CrispyLayout{
     .namedEpisodes = 4,
     .body = &CrispyBody,
     .readOnlyBecause = nullptr,
-    .unfit = nullptr,
+    .fits = nullptr,
     .headerFields = VanillaHeaderFields(),
     .playerFields = Doom19PlayerFields(),
     .mapWad = CrispyWadName,

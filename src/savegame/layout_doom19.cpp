@@ -110,7 +110,7 @@ constexpr SavedIndex VanillaMobjIndices[] = {
 // After the marker the game reads nothing: bytes there are ignored. The
 // original game and Chocolate Doom count the bytes up to the marker
 // against their save buffer.
-void Doom19Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+void Doom19Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
     auto marker = VanillaMarker(file, listEnd, out);
     if (!marker) return;
     std::int64_t gameBytes = *marker + 1;
@@ -122,7 +122,7 @@ void Doom19Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findin
                     "with \"Savegame buffer overrun\" when saving a game this large, so it "
                     "can no longer be saved there");
     }
-    auto size = static_cast<std::int64_t>(file.size());
+    const std::int64_t size = file.Size();
     if (gameBytes < size) {
         out.Add(gameBytes, FindingKind::LeftOver,
                 std::to_string(size - gameBytes) + " bytes after the end marker at " +
@@ -156,9 +156,8 @@ const ThinkerFormat VanillaThinkers{.mobjSize = 154,
                                     .unmeasuredBelow = 0,
                                     .mobjIndices = VanillaMobjIndices};
 
-std::optional<std::int64_t> VanillaMarker(std::span<const std::uint8_t> file, std::int64_t listEnd,
-                                          Findings& out) {
-    auto size = static_cast<std::int64_t>(file.size());
+std::optional<std::int64_t> VanillaMarker(SaveBytes& file, std::int64_t listEnd, Findings& out) {
+    const std::int64_t size = file.Size();
     std::int64_t marker = listEnd + 1;
     if (marker >= size) {
         out.Add(marker, FindingKind::PastEnd,
@@ -166,7 +165,7 @@ std::optional<std::int64_t> VanillaMarker(std::span<const std::uint8_t> file, st
                     std::to_string(size) + " bytes)");
         return std::nullopt;
     }
-    if (std::uint8_t got = file[static_cast<std::size_t>(marker)]; got != VanillaEndMarker) {
+    if (std::uint8_t got = file.U8(marker); got != VanillaEndMarker) {
         out.Add(marker, FindingKind::EndMarker,
                 "no end marker: the byte after the end of specials at " + std::to_string(listEnd) +
                     " is " + std::to_string(got) + ", not 0x1d (the game stops: \"Bad savegame\")");
@@ -200,7 +199,7 @@ const talviron::Layout talviron::Doom19Layout{
     .namedEpisodes = 4,
     .body = &Doom19Body,
     .readOnlyBecause = nullptr,
-    .unfit = nullptr,
+    .fits = nullptr,
     .headerFields = VanillaHeaderFields(),
     .playerFields = Doom19Record,
     .thinkers = &VanillaThinkers,

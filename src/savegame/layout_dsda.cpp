@@ -62,10 +62,12 @@ int BidDsda5Unproven(SaveFile& file) {
     return ReadU32(file, SaveVersionAt) == Dsda027 && WadListFollows(file) ? FamilyBid : 0;
 }
 
-std::optional<std::string> Dsda5Unfit(SaveFile& file, const Layout&, const Anchors&) {
+// Never: detection comes here only when neither release's layout took the file.
+Result<void> Dsda5Fits(SaveFile& file, const Layout&, const Anchors&) {
     Dsda5Verdict verdict = TellDsda5Apart(file);
-    if (verdict.why != nullptr) return verdict.why;
-    return "the records read as one release's, but that release's layout did not take the file";
+    if (verdict.why != nullptr) return Failure{verdict.why};
+    return Failure{
+        "the records read as one release's, but that release's layout did not take the file"};
 }
 
 int BidDsdaNewer(SaveFile& file) {
@@ -200,7 +202,7 @@ const talviron::Layout talviron::Dsda025Layout{
     .namedEpisodes = 4,
     .body = &DsdaBody,
     .readOnlyBecause = nullptr,
-    .unfit = RecordsUnfit,
+    .fits = RecordsFit,
     .headerFields = DsdaHeader,
     .playerFields = DsdaRecord,
     .wadListAt = WadListAt,
@@ -220,7 +222,7 @@ const talviron::Layout talviron::DsdaOtherLayout{
     .readOnlyBecause =
         "DSDA-Doom save of a release between 0.25 and 0.27 (save version 2 to 4): its records "
         "are not known, shown read-only.",
-    .unfit = nullptr,
+    .fits = nullptr,
     .headerFields = DsdaHeader,
     .playerFields = {},
     .wadListAt = WadListAt,
@@ -237,7 +239,7 @@ const talviron::Layout talviron::Dsda5UnprovenLayout{
     .namedEpisodes = 4,
     .body = nullptr,
     .readOnlyBecause = nullptr,
-    .unfit = Dsda5Unfit,
+    .fits = Dsda5Fits,
     .headerFields = DsdaHeader,
     .playerFields = {},
     .wadListAt = WadListAt,
@@ -256,7 +258,7 @@ const talviron::Layout talviron::DsdaNewerLayout{
     .namedEpisodes = 4,
     .body = nullptr,
     .readOnlyBecause = nullptr,
-    .unfit = nullptr,
+    .fits = nullptr,
     .headerFields = DsdaHeader,
     .playerFields = {},
     .wadListAt = WadListAt,

@@ -59,7 +59,7 @@ const talviron::Layout talviron::Dsda027Layout{
     .namedEpisodes = 4,
     .body = &DsdaLaterBody,
     .readOnlyBecause = nullptr,
-    .unfit = RecordsUnfit,
+    .fits = RecordsFit,
     .headerFields = DsdaHeaderFields(),
     .playerFields = Record,
     .wadListAt = DsdaWadListAt,

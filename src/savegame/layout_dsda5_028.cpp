@@ -58,7 +58,7 @@ const talviron::Layout talviron::Dsda028Layout{
     .namedEpisodes = 4,
     .body = &DsdaLaterBody,
     .readOnlyBecause = nullptr,
-    .unfit = RecordsUnfit,
+    .fits = RecordsFit,
     .headerFields = DsdaHeaderFields(),
     .playerFields = Record,
     .wadListAt = DsdaWadListAt,

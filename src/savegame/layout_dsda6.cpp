@@ -55,7 +55,7 @@ const talviron::Layout talviron::Dsda029Layout{
     .namedEpisodes = 4,
     .body = &DsdaLaterBody,
     .readOnlyBecause = nullptr,
-    .unfit = RecordsUnfit,
+    .fits = RecordsFit,
     .headerFields = DsdaHeaderFields(),
     .playerFields = Record,
     .wadListAt = DsdaWadListAt,

@@ -59,7 +59,7 @@ std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
 }
 
 template <int V>
-void Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
     SnapshotEnds(file, listEnd, out, Trailer<V>);
 }
 
@@ -83,7 +83,7 @@ constexpr Layout Older(const char* readOnly) {
         .namedEpisodes = 4,
         .body = &Body<V>,
         .readOnlyBecause = readOnly,
-        .unfit = nullptr,
+        .fits = nullptr,
         .headerFields = WoofFamilyHeader,
         .playerFields = WoofFamilyRecord,
         .wadListAt = WoofWadListAt,

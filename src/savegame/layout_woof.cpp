@@ -26,7 +26,7 @@ std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
     return SnapshotMarker(file, size, Trailer);
 }
 
-void Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
     SnapshotEnds(file, listEnd, out, Trailer);
 }
 
@@ -51,7 +51,7 @@ const talviron::Layout talviron::WoofLayout{
     .namedEpisodes = 4,
     .body = &Body,
     .readOnlyBecause = nullptr,
-    .unfit = RecordsUnfit,
+    .fits = RecordsFit,
     .headerFields = WoofFamilyHeader,
     .playerFields = WoofFamilyRecord,
     .wadListAt = WoofWadListAt,

@@ -27,7 +27,7 @@ std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
     return SnapshotMarker(file, size, Trailer);
 }
 
-void Ends(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out) {
+void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
     SnapshotEnds(file, listEnd, out, Trailer);
 }
 
@@ -52,7 +52,7 @@ const talviron::Layout talviron::Woof15Layout{
     .namedEpisodes = 4,
     .body = &Body,
     .readOnlyBecause = nullptr,
-    .unfit = RecordsUnfit,
+    .fits = RecordsFit,
     .headerFields = WoofFamilyHeader,
     .playerFields = WoofFamilyRecord,
     .wadListAt = WoofWadListAt,

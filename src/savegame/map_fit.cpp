@@ -13,15 +13,13 @@ std::optional<std::int64_t> SavedWorldBytes(Savegame& save) {
     const BodyRule* rule = save.layout->body;
     auto size = save.file.Size();
     if (rule == nullptr || !size || *size > LargestBodySearch) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
-    std::size_t got = 0;
-    if (!save.file.Read(0, bytes, &got) || got != bytes.size()) return std::nullopt;
+    SaveBytes bytes(save.file, *size);
     const std::int64_t recordsEnd = RecordsEnd(save);
     if (save.layout->thinkers == nullptr) return std::nullopt;
     auto marker = EndMarkerOf(save.file, *save.layout);
     ThinkerWalk walk =
         WalkThinkers(bytes, recordsEnd, marker.value_or(*size), *rule, *save.layout->thinkers);
-    if (!walk.chainStart || *walk.chainStart < recordsEnd) return std::nullopt;
+    if (bytes.Failed() || !walk.chainStart || *walk.chainStart < recordsEnd) return std::nullopt;
     return *walk.chainStart - recordsEnd;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "savegame/little_endian.hpp"
@@ -16,10 +17,23 @@ namespace {
 constexpr std::uint32_t PlayerRadius = 16 << 16;
 constexpr std::uint32_t PlayerType = 0;
 
-// Bytes of an anonymous mapping of their own, given back when done.
+// Bytes of an anonymous mapping of their own. One mapping is kept for the
+// run's next search (a listing searches file after file), unless the file's
+// reader gives its memory back after each command.
+struct KeptScratch {
+    std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+};
+KeptScratch kept_;
+
 class ScratchBytes {
   public:
-    explicit ScratchBytes(std::size_t size) : size_(size) {
+    ScratchBytes(std::size_t size, bool keep) : size_(size), keep_(keep) {
+        if (kept_.bytes != nullptr && kept_.size >= size) {
+            bytes_ = std::exchange(kept_.bytes, nullptr);
+            size_ = kept_.size;
+            return;
+        }
         void* map =
             ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (map == MAP_FAILED) {
@@ -29,7 +43,12 @@ class ScratchBytes {
         }
     }
     ~ScratchBytes() {
-        if (bytes_ != nullptr) ::munmap(bytes_, size_);
+        if (bytes_ == nullptr) return;
+        if (keep_ && kept_.bytes == nullptr) {
+            kept_ = {bytes_, size_};
+            return;
+        }
+        ::munmap(bytes_, size_);
     }
     ScratchBytes(const ScratchBytes&) = delete;
     ScratchBytes& operator=(const ScratchBytes&) = delete;
@@ -40,6 +59,7 @@ class ScratchBytes {
   private:
     std::uint8_t* bytes_ = nullptr;
     std::size_t size_;
+    bool keep_;
 };
 
 // The bytes a candidate needs: its class byte (and pad) before it, its
@@ -98,8 +118,11 @@ PlayerObjects FindPlayerObjects(std::span<const std::uint8_t> bytes, std::int64_
 PlayerObjects FindPlayerObjects(SaveFile& file, const BodyRule& rule, std::int64_t from,
                                 std::int64_t to) {
     // Every redraw and every health write asks: the file is searched once
-    // for each of its contents.
-    static Remembered<std::tuple<const BodyRule*, std::int64_t, std::int64_t>, PlayerObjects> found;
+    // for each of its contents. Telling DSDA-Doom's two releases of save
+    // version 5 apart asks from where the shorter records end, a write
+    // from where the release's end.
+    static Remembered<std::tuple<const BodyRule*, std::int64_t, std::int64_t>, PlayerObjects, 2>
+        found;
     return found.Get(file, {&rule, from, to},
                      [&] { return SearchPlayerObjects(file, rule, from, to); });
 }
@@ -112,14 +135,17 @@ PlayerObjects SearchPlayerObjects(SaveFile& file, const BodyRule& rule, std::int
     const std::size_t overlap = static_cast<std::size_t>(Reach(rule)) + 4;
     PlayerObjects found;
     if (to <= from) return found;
-    ScratchBytes buffer(std::min<std::size_t>(Piece, static_cast<std::size_t>(to - from)) +
-                        overlap);
+    const std::size_t wanted =
+        std::min<std::size_t>(Piece, static_cast<std::size_t>(to - from)) + overlap;
+    // One that is kept is made large enough for any later search.
+    const bool keep = !file.GivesMemoryBack();
+    ScratchBytes buffer(keep ? Piece + overlap : wanted, keep);
     if (buffer.empty()) return found;
     // Each piece starts 4 bytes before its first candidate, for the class byte.
     for (std::int64_t start = from; start < to; start += static_cast<std::int64_t>(Piece)) {
         std::int64_t readFrom = std::max<std::int64_t>(0, start - 4);
         std::size_t want = static_cast<std::size_t>(
-            std::min<std::int64_t>(to - readFrom, static_cast<std::int64_t>(buffer.size())));
+            std::min<std::int64_t>(to - readFrom, static_cast<std::int64_t>(wanted)));
         std::size_t got = 0;
         if (!file.Read(readFrom, buffer.first(want), &got)) break;
         std::span<const std::uint8_t> piece = buffer.first(got);

@@ -5,6 +5,8 @@
 // and remembered: found again when the file is replaced or written by
 // another program, never from reads that failed.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -13,36 +15,42 @@
 
 namespace talviron {
 
-template <class Key, class Value>
+// Slots: how many keys are kept at once (the oldest gives way), for a search
+// asked with a few keys in turn for one file.
+template <class Key, class Value, std::size_t Slots = 1>
 class Remembered {
   public:
     template <class Find>
     Value Get(SaveFile& file, const Key& key, Find find) {
         const std::uint64_t serial = file.Serial();
         const std::uint64_t generation = file.ContentGeneration();
-        if (value_ && serial_ == serial && generation_ == generation && key_ == key) {
-            return *value_;
+        for (Slot& slot : slots_) {
+            if (slot.value && slot.serial == serial && slot.generation == generation &&
+                slot.key == key) {
+                return *slot.value;
+            }
         }
         const std::uint64_t failures = file.Failures();
         Value value = find();
+        Slot& slot = slots_[next_];
         // A search that found the file changed under it, or could not read
         // it, is not kept.
         if (file.Failures() == failures && file.ContentGeneration() == generation) {
-            serial_ = serial;
-            generation_ = generation;
-            key_ = key;
-            value_ = value;
-        } else {
-            value_.reset();
+            slot = {serial, generation, key, value};
+            next_ = (next_ + 1) % Slots;
         }
         return value;
     }
 
   private:
-    std::uint64_t serial_ = 0;
-    std::uint64_t generation_ = 0;
-    Key key_{};
-    std::optional<Value> value_;
+    struct Slot {
+        std::uint64_t serial = 0;
+        std::uint64_t generation = 0;
+        Key key{};
+        std::optional<Value> value;
+    };
+    std::array<Slot, Slots> slots_{};
+    std::size_t next_ = 0;
 };
 
 }  // namespace talviron

@@ -6,7 +6,6 @@
 
 #include "savegame/game_limits.hpp"
 #include "savegame/index_check.hpp"
-#include "savegame/little_endian.hpp"
 #include "savegame/map_geometry.hpp"
 #include "savegame/thinker_walk.hpp"
 #include "savegame/wad_search.hpp"
@@ -14,16 +13,11 @@
 namespace talviron {
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
 // Per player, the map objects naming them in file order: the last is the body.
 using Objects = std::array<std::vector<std::int64_t>, MaxPlayers>;
 
 // Every player_t keeps the pending weapon right after the ready one.
 constexpr std::int64_t PendingAfterReady = 4;
-
-std::int32_t I32(Bytes b, std::int64_t at) {
-    return LittleI32(b, static_cast<std::size_t>(at));
-}
 
 std::int64_t Padded(std::int64_t at) {
     return (at + 3) & ~std::int64_t{3};
@@ -73,12 +67,8 @@ std::string List(const std::vector<std::string>& names) {
 
 class Checker {
   public:
-    Checker(Savegame& save, Bytes bytes, const CheckOptions& options)
-        : save_(save),
-          b_(bytes),
-          size_(static_cast<std::int64_t>(bytes.size())),
-          options_(options),
-          out_(size_) {}
+    Checker(Savegame& save, SaveBytes& bytes, const CheckOptions& options)
+        : save_(save), b_(bytes), size_(bytes.Size()), options_(options), out_(size_) {}
 
     SaveCheck Run() {
         const Layout& layout = *save_.layout;
@@ -141,9 +131,15 @@ class Checker {
             WithMap(*found.counts);
             return;
         }
+        // A WAD given with --wad that gives no map is said, even when the
+        // walk finds the thinkers without it: the user asked for it.
+        const bool given = !options_.wads.empty() && options_.findWads;
+        if (given) {
+            out_.AddWhole(FindingKind::MapUnusable, "the WAD given was not used: " + found.error);
+        }
         if (!WithoutMap()) {
             std::string why =
-                found.error == "no WAD was looked for" ? "" : " (" + found.error + ")";
+                found.error == "no WAD was looked for" || given ? "" : " (" + found.error + ")";
             out_.AddWhole(FindingKind::ThinkersNotChecked,
                           "thinkers not checked: the map is needed (give --wad)" + why);
         }
@@ -265,7 +261,7 @@ class Checker {
         if (!ready) return;
         std::int64_t pendingAt = at + PendingAfterReady;
         if (pendingAt + 4 > size_) return;
-        std::int64_t pending = I32(b_, pendingAt);
+        std::int64_t pending = b_.I32(pendingAt);
         if ((pending < 0 || pending >= GameWeapons) && pending != NoWeaponChange) {
             out_.Add(pendingAt, FindingKind::Records,
                      who + "'s pending weapon is " + std::to_string(pending) + " (at " +
@@ -346,17 +342,17 @@ class Checker {
         auto record = Value(FieldId::Health, ref, &recordAt);
         // A dead player: the game clamps the record's health at 0 and
         // leaves the body's below it (P_DamageMobj), so that pair is sound.
-        bool dead = record && *record == 0 && healthAt + 4 <= size_ && I32(b_, healthAt) < 0;
-        if (record && healthAt + 4 <= size_ && I32(b_, healthAt) != *record && !dead) {
+        bool dead = record && *record == 0 && healthAt + 4 <= size_ && b_.I32(healthAt) < 0;
+        if (record && healthAt + 4 <= size_ && b_.I32(healthAt) != *record && !dead) {
             out_.Add(healthAt, FindingKind::HealthApart,
                      who + "'s health is " + std::to_string(*record) + " in the record (at " +
-                         std::to_string(recordAt) + ") but " + std::to_string(I32(b_, healthAt)) +
+                         std::to_string(recordAt) + ") but " + std::to_string(b_.I32(healthAt)) +
                          " in the body (at " + std::to_string(healthAt) + ")");
         }
     }
 
     Savegame& save_;
-    Bytes b_;
+    SaveBytes& b_;
     std::int64_t size_;
     const CheckOptions& options_;
     Findings out_;
@@ -377,16 +373,15 @@ SaveCheck CheckSave(Savegame& save, const CheckOptions& options) {
         result.problems = std::move(out.List());
         return result;
     }
-    if (save.layout == &UnknownLayout) {
+    if (save.layout->standIn) {
         // The version text's place, or the end of a file too short to hold it.
         out.Add(24, FindingKind::UnknownFormat,
                 save.readOnly.value_or("not a savegame of a format this program knows"));
         result.problems = std::move(out.List());
         return result;
     }
-    // The walk holds the file whole: one far larger than any savegame (the
-    // largest maps' thinkers are a few megabytes) is not read, so a disc
-    // image or a sparse file costs no more memory than a save.
+    // One far larger than any savegame (the largest maps' thinkers are a
+    // few megabytes) is not walked.
     if (*size > LargestWalkedSave) {
         result.coverage = "header";
         out.Add(LargestWalkedSave, FindingKind::TooLarge,
@@ -395,14 +390,15 @@ SaveCheck CheckSave(Savegame& save, const CheckOptions& options) {
         result.problems = std::move(out.List());
         return result;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
-    std::size_t got = 0;
-    if (!save.file.Read(0, bytes, &got) || got != bytes.size()) {
+    SaveBytes bytes(save.file, *size);
+    result = Checker(save, bytes, options).Run();
+    if (bytes.Failed()) {
+        // What was walked is not the file: no finding of it stands.
+        result = SaveCheck{};
         out.Add(0, FindingKind::Unreadable, "the file cannot be read");
         result.problems = std::move(out.List());
-        return result;
     }
-    return Checker(save, bytes, options).Run();
+    return result;
 }
 
 }  // namespace talviron

@@ -330,14 +330,17 @@ void SaveFile::Release(Access& access) {
     access = {};
 }
 
-std::optional<std::string> SaveFile::CheckOpenable() const {
+Result<void> SaveFile::CheckOpenable() const {
     // Asked right after the constructor's look: its answer, not another open.
-    if (std::exchange(firstLookFresh_, false)) return firstLook_;
+    if (std::exchange(firstLookFresh_, false)) {
+        if (firstLook_) return Failure{*firstLook_};
+        return {};
+    }
     std::string reason;
     int fd = OpenByName(reason, nullptr, nullptr);
-    if (fd < 0) return reason;
+    if (fd < 0) return Failure{reason};
     ops_->close(fd);
-    return std::nullopt;
+    return {};
 }
 
 std::optional<std::int64_t> SaveFile::Size() {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "savegame/result.hpp"
 #include "savegame/write_journal.hpp"
 
 namespace talviron {
@@ -96,9 +97,13 @@ class SaveFile {
     // reading only, the access check; nullopt when it may be.
     const std::optional<std::string>& NotWritable() const { return notWritable_; }
 
-    // Null when the file opens in the chosen mode and is a regular file;
+    // True for the full screen: memory lent for a command goes back to the
+    // system when it ends (it waits for keys with no more than it needs).
+    bool GivesMemoryBack() const { return keepsBlocksBack_; }
+
+    // Ok when the file opens in the chosen mode and is a regular file;
     // otherwise the reason it does not.
-    [[nodiscard]] std::optional<std::string> CheckOpenable() const;
+    Result<void> CheckOpenable() const;
 
     // The file's size in bytes; null (and the failure recorded) when it
     // cannot be opened.

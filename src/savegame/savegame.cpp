@@ -22,7 +22,7 @@ std::optional<std::int64_t> BodyObject(Savegame& save, PlayerRef player) {
 }  // namespace
 
 void DetectLayout(Savegame& save) {
-    Detection detection = DetectLayout(save.file);
+    Detection detection = DetectLayout(save.file, save.judgement);
     save.layout = detection.layout;
     save.anchors = detection.anchors;
     save.readOnly = detection.readOnly;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "savegame/detect.hpp"
 #include "savegame/fields.hpp"
 #include "savegame/layout.hpp"
 #include "savegame/save_file.hpp"
@@ -22,6 +23,8 @@ struct Savegame {
     Anchors anchors{.afterWads = 0, .recordsStart = 50};
     // Why nothing may be written, when the format forbids it.
     std::optional<std::string> readOnly{};
+    // ShownOnly: what is shown is judged, not whether a write may be made.
+    Judgement judgement = Judgement::Writable;
 };
 
 // Chooses the layout by the file's own bytes.

@@ -4,12 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "savegame/little_endian.hpp"
-
 namespace talviron {
 namespace {
-
-using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint32_t PlayerRadius = 16 << 16;
 constexpr auto Players = static_cast<std::uint32_t>(MaxPlayers);
@@ -24,8 +20,8 @@ constexpr std::int64_t MostSectors = 65536;
 // below that.
 constexpr std::int64_t SpecialStartsTried = 8;
 
-std::uint32_t U32(Bytes b, std::int64_t at) {
-    return LittleU32(b, static_cast<std::size_t>(at));
+std::uint32_t U32(SaveBytes& b, std::int64_t at) {
+    return b.U32(at);
 }
 
 std::int64_t Padded(std::int64_t at) {
@@ -34,12 +30,11 @@ std::int64_t Padded(std::int64_t at) {
 
 class Walker {
   public:
-    Walker(Bytes b, std::int64_t floor, std::int64_t end, const BodyRule& body,
+    Walker(SaveBytes& b, std::int64_t floor, std::int64_t end, const BodyRule& body,
            const ThinkerFormat& format)
         : b_(b), floor_(floor), end_(end), body_(body), format_(format) {
-        limit_ = end_ == static_cast<std::int64_t>(b_.size())
-                     ? "the end of the file (" + std::to_string(end_) + " bytes)"
-                     : "the end marker at " + std::to_string(end_);
+        limit_ = end_ == b_.Size() ? "the end of the file (" + std::to_string(end_) + " bytes)"
+                                   : "the end marker at " + std::to_string(end_);
     }
 
     ThinkerWalk Run(std::int64_t start, std::optional<std::int64_t> sectors) {
@@ -113,7 +108,7 @@ class Walker {
     }
 
   private:
-    std::uint8_t At(std::int64_t at) const { return b_[static_cast<std::size_t>(at)]; }
+    std::uint8_t At(std::int64_t at) const { return b_.U8(at); }
 
     static std::int64_t RecordAfter(std::int64_t classAt, bool padded) {
         return padded ? Padded(classAt + 1) : classAt + 1;
@@ -220,7 +215,7 @@ class Walker {
         return std::move(walk_);
     }
 
-    Bytes b_;
+    SaveBytes& b_;
     std::int64_t floor_;
     std::int64_t end_;
     const BodyRule& body_;
@@ -229,25 +224,27 @@ class Walker {
     ThinkerWalk walk_;
 };
 
-std::int64_t Bounded(Bytes file, std::int64_t end) {
-    return std::min<std::int64_t>(end, static_cast<std::int64_t>(file.size()));
+std::int64_t Bounded(SaveBytes& file, std::int64_t end) {
+    return std::min<std::int64_t>(end, file.Size());
 }
 
 }  // namespace
 
-ThinkerWalk WalkThinkersFrom(Bytes file, std::int64_t start, std::int64_t end, const BodyRule& body,
-                             const ThinkerFormat& format, std::optional<std::int64_t> sectors) {
+ThinkerWalk WalkThinkersFrom(SaveBytes& file, std::int64_t start, std::int64_t end,
+                             const BodyRule& body, const ThinkerFormat& format,
+                             std::optional<std::int64_t> sectors) {
     return Walker(file, start, Bounded(file, end), body, format).Run(start, sectors);
 }
 
-std::vector<std::int64_t> ChainStarts(Bytes file, std::int64_t recordsEnd, const BodyRule& body,
-                                      const ThinkerFormat& format, std::size_t most) {
-    auto size = static_cast<std::int64_t>(file.size());
+std::vector<std::int64_t> ChainStarts(SaveBytes& file, std::int64_t recordsEnd,
+                                      const BodyRule& body, const ThinkerFormat& format,
+                                      std::size_t most) {
+    const std::int64_t size = file.Size();
     if (recordsEnd >= size) return {};
     return Walker(file, recordsEnd, size, body, format).Starts(most);
 }
 
-ThinkerWalk WalkThinkers(Bytes file, std::int64_t recordsEnd, std::int64_t end,
+ThinkerWalk WalkThinkers(SaveBytes& file, std::int64_t recordsEnd, std::int64_t end,
                          const BodyRule& body, const ThinkerFormat& format) {
     end = Bounded(file, end);
     std::vector<std::int64_t> starts =
@@ -266,7 +263,7 @@ ThinkerWalk WalkThinkers(Bytes file, std::int64_t recordsEnd, std::int64_t end,
     return std::move(*first);
 }
 
-std::uint32_t MobjPlayer(Bytes file, std::int64_t mobj, const BodyRule& body) {
+std::uint32_t MobjPlayer(SaveBytes& file, std::int64_t mobj, const BodyRule& body) {
     std::uint32_t player = U32(file, mobj + body.player);
     return player <= Players ? player : 0;
 }

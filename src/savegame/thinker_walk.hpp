@@ -10,13 +10,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "savegame/check_finding.hpp"
 #include "savegame/layout.hpp"
+#include "savegame/save_bytes.hpp"
 
 namespace talviron {
 
@@ -40,25 +40,24 @@ struct ThinkerWalk {
 // From the class byte at start up to end (the file's size, or less);
 // sectors: the map's count, the number of the sound targets between the
 // lists where the format has them (null: looked for).
-ThinkerWalk WalkThinkersFrom(std::span<const std::uint8_t> file, std::int64_t start,
-                             std::int64_t end, const BodyRule& body, const ThinkerFormat& format,
+ThinkerWalk WalkThinkersFrom(SaveBytes& file, std::int64_t start, std::int64_t end,
+                             const BodyRule& body, const ThinkerFormat& format,
                              std::optional<std::int64_t> sectors);
 
 // Without the map: candidate starts after recordsEnd, in file order, at
 // most `most` of them; MostChainStarts are tried.
 constexpr std::size_t MostChainStarts = 32;
-std::vector<std::int64_t> ChainStarts(std::span<const std::uint8_t> file, std::int64_t recordsEnd,
+std::vector<std::int64_t> ChainStarts(SaveBytes& file, std::int64_t recordsEnd,
                                       const BodyRule& body, const ThinkerFormat& format,
                                       std::size_t most);
 
 // The walk from the first candidate start that walks to the end of the
 // list: map data before the thinkers can look like a player's map object.
 // When none does, the first candidate's walk (NoThinkers when there is none).
-ThinkerWalk WalkThinkers(std::span<const std::uint8_t> file, std::int64_t recordsEnd,
-                         std::int64_t end, const BodyRule& body, const ThinkerFormat& format);
+ThinkerWalk WalkThinkers(SaveBytes& file, std::int64_t recordsEnd, std::int64_t end,
+                         const BodyRule& body, const ThinkerFormat& format);
 
 // The player (1..4) a map object names, or 0.
-std::uint32_t MobjPlayer(std::span<const std::uint8_t> file, std::int64_t mobj,
-                         const BodyRule& body);
+std::uint32_t MobjPlayer(SaveBytes& file, std::int64_t mobj, const BodyRule& body);
 
 }  // namespace talviron

@@ -53,7 +53,6 @@ extern const ThinkerFormat VanillaThinkers;
 // The end marker right after the end of specials, as DOOM 1.9's loader
 // reads it ("Bad savegame" otherwise); null when it is not there (the
 // finding is added).
-std::optional<std::int64_t> VanillaMarker(std::span<const std::uint8_t> file, std::int64_t listEnd,
-                                          Findings& out);
+std::optional<std::int64_t> VanillaMarker(SaveBytes& file, std::int64_t listEnd, Findings& out);
 
 }  // namespace talviron

@@ -1,10 +1,8 @@
 #include "savegame/woof_family.hpp"
 
-#include <cstring>
 #include <string>
 
 #include "savegame/file_reads.hpp"
-#include "savegame/little_endian.hpp"
 
 namespace talviron {
 namespace {
@@ -77,10 +75,10 @@ std::optional<std::int64_t> SnapshotMarker(SaveFile& file, std::int64_t size,
     return std::nullopt;
 }
 
-void SnapshotEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out,
+void SnapshotEnds(SaveBytes& file, std::int64_t listEnd, Findings& out,
                   const SnapshotTrailer& trailer) {
     const std::string port = trailer.port;
-    auto size = static_cast<std::int64_t>(file.size());
+    const std::int64_t size = file.Size();
     std::int64_t automap = listEnd + 1 + RngBytes;
     if (automap + AutomapBytes > size) {
         out.Add(listEnd + 1, FindingKind::PastEnd,
@@ -89,7 +87,7 @@ void SnapshotEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Find
                     std::to_string(size) + " bytes)");
         return;
     }
-    std::int64_t marks = LittleI32(file, static_cast<std::size_t>(automap + 16));
+    std::int64_t marks = file.I32(automap + 16);
     std::int64_t marker = automap + AutomapBytes + trailer.markBytes * marks;
     if (marks < 0 || marker >= size) {
         out.Add(automap + 16, FindingKind::PastEnd,
@@ -98,7 +96,7 @@ void SnapshotEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Find
                     std::to_string(size) + " bytes)");
         return;
     }
-    if (std::uint8_t got = file[static_cast<std::size_t>(marker)]; got != EndMarker) {
+    if (std::uint8_t got = file.U8(marker); got != EndMarker) {
         out.Add(marker, FindingKind::EndMarker,
                 "no end marker: the byte after the automap's state is " + std::to_string(got) +
                     " at " + std::to_string(marker) +
@@ -117,7 +115,7 @@ void SnapshotEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Find
                     "): " + port + " loads it, but its load menu shows no snapshot");
         return;
     }
-    if (std::memcmp(file.data() + name, trailer.name.data(), trailer.name.size()) != 0) {
+    if (file.Text(name, trailer.name.size()) != trailer.name) {
         std::string shown(trailer.name.substr(0, trailer.name.size() - 1));
         out.Add(name, FindingKind::LeftOver,
                 "the bytes after the end marker at " + std::to_string(marker) + " are not " + port +

@@ -70,7 +70,7 @@ std::optional<std::int64_t> SnapshotMarker(SaveFile& file, std::int64_t size,
 // --check after the specials' end (listEnd): the random number and automap
 // state, the end marker right after them, then the trailer's values and
 // the snapshot.
-void SnapshotEnds(std::span<const std::uint8_t> file, std::int64_t listEnd, Findings& out,
+void SnapshotEnds(SaveBytes& file, std::int64_t listEnd, Findings& out,
                   const SnapshotTrailer& trailer);
 
 // The world's records are written value by value after a pad.

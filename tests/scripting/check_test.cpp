@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,6 +187,39 @@ TEST(Check, TheSavesWadsWithoutTheLumpsThatHoldNoMap) {
         HasLineWith(run.out, path + ": note: walked with the map MAP01 of ", "freedoom2.wad"))
         << run.out;
     EXPECT_TRUE(run.out.ends_with(path + ": ok (Woof! 12-14)\n")) << run.out;
+}
+
+// A WAD given with --wad that gives no map is named with the reason, as a
+// note, also when the thinkers are then found without the map.
+TEST(Check, AWadGivenThatGivesNoMapIsSaid) {
+    REQUIRE_FREEDOOM();
+    TempDir dir;
+    const std::string fifo = dir.File("pipe.wad");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // MAP20: a DOOM 1.9 save keeps it as episode 1, map 20, which
+    // freedoom1.wad lacks.
+    const std::string path = Fixture("chocolate-map20.dsg");
+    struct Case {
+        const char* what;
+        std::string wad;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing", dir.File("none.wad"), dir.File("none.wad") + ": "},
+        {"a FIFO", fifo, fifo + ": not a regular file"},
+        {"without the map", IwadOf("doom1-e1m1.dsg"), "no map E1M20 in the WADs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome run = Script({"--check", "--strict", "--wad", c.wad, path});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(HasLineWith(run.out, path + ": note: the WAD given was not used: ", c.reason))
+            << run.out;
+        EXPECT_TRUE(HasLineWith(run.out, path + ": note: walked without the map: ", "")) << run.out;
+        EXPECT_TRUE(run.out.ends_with(path + ": ok (DOOM 1.9)\n")) << run.out;
+        Outcome json = Script({"--check", "--json", "--wad", c.wad, path});
+        EXPECT_NE(json.out.find("\"kind\":\"map-unusable\""), std::string::npos) << json.out;
+    }
 }
 
 // Without the map, the start is looked for and taken only when the walk

@@ -227,6 +227,41 @@ TEST(ListReads, ALargeFileThatIsNoSaveCostsOneHeaderRead) {
               static_cast<std::int64_t>(fs::file_size(dir.File("doom.dsg"))));
 }
 
+// --list shows the header and the records: a save whose bytes between its
+// first two blocks and its last one cannot be read (the map, the thinkers,
+// the bodies) is listed as when it can. DSDA-Doom's save version 5 is not
+// among them: which release wrote it is told from the bodies.
+std::int64_t unreadableFrom = 0, unreadableTo = 0;
+ssize_t MiddleFails(int fd, void* buffer, size_t count, off_t offset) {
+    if (offset < unreadableTo && offset + static_cast<off_t>(count) > unreadableFrom) {
+        errno = EIO;
+        return -1;
+    }
+    return ::pread(fd, buffer, count, offset);
+}
+
+TEST(ListReads, ASaveIsListedFromItsHeaderAndRecordsAlone) {
+    for (const char* fixture :
+         {"doom1-e1m1-coop.dsg", "crispy71-coop.dsg", "woof-map01.dsg", "woof14-coop.dsg",
+          "woof15-coop.dsg", "nugget-coop.dsg", "dsda21-map01.dsg", "dsda029-coop.dsg"}) {
+        SCOPED_TRACE(fixture);
+        TempDir dir;
+        std::string save = Copy(dir, fixture, "save.dsg");
+        Outcome plain = Script({"--list", save});
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        ASSERT_EQ(Listed(plain.out).size(), 1u) << plain.out;
+        unreadableFrom = 8192;
+        unreadableTo = static_cast<std::int64_t>(fs::file_size(save)) - 4096;
+        ASSERT_LT(unreadableFrom, unreadableTo);
+        FileOps ops = PosixFileOps();
+        ops.pread = MiddleFails;
+        Outcome o = Script({"--list", save}, ops);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out, plain.out);
+    }
+}
+
 // A DOOM 1.9 save's head on a sparse file of 100 MiB: no option reads more
 // than its head and tail, nor holds the file.
 TEST(LargeFileReads, AFileFarLargerThanASaveIsReadAtItsEndsOnly) {

@@ -8,7 +8,6 @@
 
 #include "savegame/savegame.hpp"
 #include "savegame/thinker_walk.hpp"
-#include "support/bytes.hpp"
 
 namespace talviron {
 namespace {
@@ -56,10 +55,10 @@ TEST(PortThinkers, RealSavesWalkToTheEndOfTheirList) {
         Savegame save{.file = file};
         DetectLayout(save);
         ASSERT_NE(save.layout->thinkers, nullptr);
-        support::Image bytes = support::ReadFile(path);
-        ThinkerWalk walk =
-            WalkThinkers(bytes, RecordsEnd(save), static_cast<std::int64_t>(bytes.size()),
-                         *save.layout->body, *save.layout->thinkers);
+        SaveBytes bytes(file, file.Size().value_or(0));
+        ThinkerWalk walk = WalkThinkers(bytes, RecordsEnd(save), bytes.Size(), *save.layout->body,
+                                        *save.layout->thinkers);
+        EXPECT_FALSE(bytes.Failed());
         EXPECT_FALSE(walk.broken) << walk.broken->message;
         EXPECT_EQ(walk.chainStart, c.chainStart);
         EXPECT_EQ(walk.mobjs.size(), c.mobjs);

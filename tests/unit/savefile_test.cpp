@@ -255,7 +255,7 @@ TEST(FieldAccess, CheckOpenableRefusesWhatIsNotARegularFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(!SaveFile(c.path).CheckOpenable(), c.openable);
+        EXPECT_EQ(SaveFile(c.path).CheckOpenable().Ok(), c.openable);
     }
 }
 
@@ -410,7 +410,7 @@ TEST(SaveFileModes, ReadOnlyFilesReadAndRefuseWrites) {
         ASSERT_EQ(::chmod(path.c_str(), c.bits), 0);
         const Image before = ReadFile(path);
         SaveFile file(path, ops, c.mode);
-        EXPECT_EQ(!file.CheckOpenable(), c.openable);
+        EXPECT_EQ(file.CheckOpenable().Ok(), c.openable);
         EXPECT_EQ(file.Writable(), c.writable);
         EXPECT_EQ(ReadFieldByte(file, At(0)).ok, c.openable);
         if (c.openable) {
