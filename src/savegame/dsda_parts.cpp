@@ -62,6 +62,7 @@ constexpr SavedIndex MobjIndices[] = {
     {.what = "state", .at = 176, .width = 8, .of = IndexOf::State},
     {.what = "type", .at = 156, .width = 4, .of = IndexOf::Type},
     {.what = "sprite", .at = 84, .width = 4, .of = IndexOf::Sprite},
+    {.what = "frame", .at = 88, .width = 4, .of = IndexOf::Frame},
     {.what = "target", .at = 208, .width = 8, .of = IndexOf::MapObject},
     {.what = "tracer", .at = 296, .width = 8, .of = IndexOf::MapObject},
     {.what = "last enemy", .at = 304, .width = 8, .of = IndexOf::MapObject},
@@ -79,10 +80,11 @@ constexpr SavedIndex Record027Indices[] = {
 };
 
 // DOOM's tables in 0.27 to 0.29: a DEHACKED lump may add states, types and
-// sprites without a bound.
+// sprites without a bound; a sprite has at most 30 frames.
 constexpr GameTables DoomTables{.states = {.entries = 1076, .dehackedAdds = true},
                                 .types = {.entries = 145, .dehackedAdds = true},
-                                .sprites = {.entries = 245, .dehackedAdds = true}};
+                                .sprites = {.entries = 245, .dehackedAdds = true},
+                                .frames = {.entries = 30}};
 
 // clang-format off
 // Raw x86-64 copies after their class byte, no padding, in one list with

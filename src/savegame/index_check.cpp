@@ -7,6 +7,8 @@ namespace {
 
 // A DEHACKED lump numbers its entries with an int: no table grows past it.
 constexpr std::int64_t LargestDehackedIndex = std::numeric_limits<std::int32_t>::max();
+// The frame's bits below the full-bright flag (0x8000) number it.
+constexpr std::int64_t FrameMask = 0x7fff;
 
 std::optional<std::int64_t> Read(SaveBytes& b, std::int64_t at, int width) {
     if (at < 0 || at + width > b.Size()) return std::nullopt;
@@ -51,6 +53,9 @@ class Judge {
                 return Table(rules.tables.types, "types of map object", v, at, said);
             case IndexOf::Sprite:
                 return Table(rules.tables.sprites, "sprites", v, at, said);
+            case IndexOf::Frame:
+                return Table(rules.tables.frames, "frames a sprite can have", v & FrameMask, at,
+                             said);
             case IndexOf::Sector:
                 return Counted(scope_.map ? std::optional(scope_.map->sectors) : std::nullopt,
                                "sectors", v, at, said);

@@ -165,6 +165,7 @@ enum class IndexOf : std::uint8_t {
     SpriteStateOrZero,  // a weapon sprite's state: 0 is none
     Type,               // a map object's type
     Sprite,             // a map object's sprite
+    Frame,              // a map object's frame of its sprite, below the full-bright bit
     Sector,             // a sector of the map
     Line,               // a line of the map
     LineOrNone,         // a line of the map, or -1 for none
@@ -202,6 +203,9 @@ struct GameTable {
 
 struct GameTables {
     GameTable states, types, sprites;
+    // The most frames any sprite can have (the letters a sprite lump's name
+    // may give): a frame past them is none of any sprite's.
+    GameTable frames;
 };
 
 // What the game's loader says when it stops on a class byte it does not

@@ -98,13 +98,14 @@ constexpr ThinkerClass VanillaSpecials[] = {
 };
 // clang-format on
 
-// A map object's state, type and sprite (which the game draws it with
-// until its state next changes: "R_ProjectSprite: invalid sprite number"
-// once in view); its target and tracer the loader clears.
+// A map object's state, type, sprite and frame (which the game draws it
+// with until its state next changes: "R_ProjectSprite: invalid sprite
+// number" once in view); its target and tracer the loader clears.
 constexpr SavedIndex VanillaMobjIndices[] = {
     {.what = "state", .at = 100, .width = 4, .of = IndexOf::State},
     {.what = "type", .at = 88, .width = 4, .of = IndexOf::Type},
     {.what = "sprite", .at = 36, .width = 4, .of = IndexOf::Sprite},
+    {.what = "frame", .at = 40, .width = 4, .of = IndexOf::Frame},
 };
 
 // After the marker the game reads nothing: bytes there are ignored. The
@@ -137,7 +138,10 @@ constexpr CheckRules Doom19Check{
     .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
     .worldPadded = false,
     .ends = Doom19Ends,
-    .tables = {.states = {.entries = 967}, .types = {.entries = 137}, .sprites = {.entries = 138}},
+    .tables = {.states = {.entries = 967},
+               .types = {.entries = 137},
+               .sprites = {.entries = 138},
+               .frames = {.entries = 29}},
     .recordIndices = VanillaRecordIndices};
 
 }  // namespace

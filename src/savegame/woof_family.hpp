@@ -140,16 +140,19 @@ inline constexpr SavedIndex WoofMobjIndices[] = {
     {.what = "state", .at = 116, .width = 4, .of = IndexOf::State},
     {.what = "type", .at = 104, .width = 4, .of = IndexOf::Type},
     {.what = "sprite", .at = 48, .width = 4, .of = IndexOf::Sprite},
+    {.what = "frame", .at = 52, .width = 4, .of = IndexOf::Frame},
     {.what = "target", .at = 144, .width = 4, .of = IndexOf::MapObject},
     {.what = "tracer", .at = 172, .width = 4, .of = IndexOf::MapObject},
     {.what = "last enemy", .at = 176, .width = 4, .of = IndexOf::MapObject},
 };
 
 // The engine's own tables (Woof! 14 and 15, Nugget Doom 5): a DEHACKED
-// lump may add states, types and sprites without a bound.
+// lump may add states, types and sprites without a bound; a sprite has at
+// most 29 frames.
 inline constexpr GameTables WoofFamilyTables{.states = {.entries = 1076, .dehackedAdds = true},
                                              .types = {.entries = 145, .dehackedAdds = true},
-                                             .sprites = {.entries = 245, .dehackedAdds = true}};
+                                             .sprites = {.entries = 245, .dehackedAdds = true},
+                                             .frames = {.entries = 29}};
 
 // The weapon's and the flash's sprites from 252 in the record, 24 bytes
 // each (Woof!) or 40 (Nugget Doom); their states above 0 are looked up.

@@ -49,6 +49,11 @@ const IndexCase Cases[] = {
      "past the game's 137 types of map object"},
     {"a sprite past the table", "chocolate311-map01.dsg", 26216, 4, 138, true, Error,
      "the map object at 26180's sprite is 138 (at 26216), past the game's 138 sprites"},
+    {"a frame no sprite has", "chocolate311-map01.dsg", 26220, 4, 29, true, Error,
+     "the map object at 26180's frame is 29 (at 26220), past the game's 29 frames a sprite can "
+     "have"},
+    {"a full-bright frame", "chocolate311-map01.dsg", 26220, 4, 0x8000 + 28, true, Nothing, ""},
+    {"DSDA-Doom's thirtieth frame", "dsda029-map01.dsg", 83766, 4, 29, true, Nothing, ""},
     {"the last sector", "chocolate311-map01.dsg", 42416, 4, 197, true, Nothing, ""},
     {"a sector past the map's", "chocolate311-map01.dsg", 42416, 4, 198, true, Error,
      "sector is 198 (at 42416), and MAP01 has 198 sectors"},
@@ -87,6 +92,12 @@ const IndexCase Cases[] = {
     {"a negative tracer", "woof15-map01.dsg", 33968, 4, -1, true, Error, "tracer is -1"},
     {"a sector past the map's, Woof!", "woof15-map01.dsg", 58324, 4, 198, true, Error,
      "sector is 198 (at 58324), and MAP01 has 198 sectors"},
+    // MAP07's door (its record at 30172): its line, -1 for none.
+    {"no line for a door", "woof15-map07-thinkers-a.dsg", 30224, 4, -1, true, Nothing, ""},
+    {"a door's line past the map's", "woof15-map07-thinkers-a.dsg", 30224, 4, 493, true, Error,
+     "the door special at 30172's line is 493 (at 30224), and MAP07 has 493 lines"},
+    {"a door's line below -1", "woof15-map07-thinkers-a.dsg", 30224, 4, -2, true, Error,
+     "line is -2 (at 30224), below 0"},
     {"a weapon sprite's state past Woof!'s own", "woof15-map01.dsg", 404, 4, 1076, true, PastOwn,
      "player 1's weapon sprite's state is 1076 (at 404)"},
     // DSDA-Doom 0.29 and 0.27: pointers copied as 8-byte numbers.
