@@ -10,6 +10,7 @@
 #include "control/save_diff.hpp"
 #include "control/scripting.hpp"
 #include "control/startup.hpp"
+#include "savegame/system_message.hpp"
 #include "session/shown_names.hpp"
 
 namespace talviron {
@@ -38,6 +39,8 @@ class FileBuffer : public std::streambuf {
 };
 
 int RunScriptingOnStdio(const Request& request, const FileOps& fileOps) {
+    // Commands over many files may print the system's words for each.
+    FollowMessageLocale();
     FileBuffer outBuffer(stdout);
     FileBuffer errBuffer(stderr);
     std::ostream out(&outBuffer);

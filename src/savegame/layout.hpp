@@ -242,6 +242,19 @@ struct ThinkerFormat {
 // last list's end class byte) into out. The bytes are the file's.
 using EndsRule = void (*)(SaveBytes& file, std::int64_t listEnd, Findings& out);
 
+// What the loader reads between the thinkers' lists and the end marker,
+// where that follows the map (DSDA-Doom's links of the map objects to the
+// sectors and the blockmap): the map's sectors and the blocks of its
+// blockmap, and each map object's first byte, in file order.
+struct MapTail {
+    std::int64_t sectors = 0;
+    std::int64_t blocks = 0;
+    std::span<const std::int64_t> mobjs{};
+};
+// Walked from listEnd as the loader reads it, to the end marker and what
+// follows it, into out.
+using TailRule = void (*)(SaveBytes& file, std::int64_t listEnd, const MapTail& map, Findings& out);
+
 // How --check follows a format past its records. Every layout whose
 // thinkers are walked has one (a test holds every layout to it).
 // The world's records are the body rule's (sectorRecord, lineRecord,
@@ -250,6 +263,8 @@ struct CheckRules {
     const char* coverage;  // the parts followed, for --json's "checked"
     bool worldPadded;      // zero bytes pad the world's start to a multiple of four
     EndsRule ends;
+    // With the map, taken instead of ends where it is set.
+    TailRule tail = nullptr;
     // The engine's tables the saved indices look up.
     GameTables tables = {};
     // The indices in a player's record its loader looks up (the weapon

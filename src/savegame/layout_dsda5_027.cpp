@@ -57,7 +57,7 @@ const talviron::Layout talviron::Dsda027Layout{
     .playerStride = 784,
     .recordsOfPresentPlayersOnly = true,
     .namedEpisodes = 4,
-    .body = &DsdaLaterBody,
+    .body = &Dsda5Body,
     .readOnlyBecause = nullptr,
     .fits = RecordsFit,
     .headerFields = DsdaHeaderFields(),

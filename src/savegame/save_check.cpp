@@ -177,7 +177,14 @@ class Checker {
             out_.Add(walk.broken->offset, walk.broken->kind, walk.broken->message);
             return;
         }
-        L().check->ends(b_, *walk.listEnd, out_);
+        if (L().check->tail != nullptr) {
+            L().check->tail(
+                b_, *walk.listEnd,
+                MapTail{.sectors = counts.sectors, .blocks = counts.blocks, .mobjs = walk.mobjs},
+                out_);
+        } else {
+            L().check->ends(b_, *walk.listEnd, out_);
+        }
         KnowObjects(walk);
         CheckThinkerIndices(b_, walk, {.layout = L(), .map = counts, .mapName = result_.map}, out_);
     }

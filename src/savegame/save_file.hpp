@@ -78,8 +78,10 @@ enum class OpenMode {
 // Reads of more than 128 KiB go to the file as they are.
 class SaveFile {
   public:
+    // resolved: the name with no symbolic link on its way, when the caller
+    // knows it already (a listing resolves each folder once), else empty.
     explicit SaveFile(std::string path, const FileOps& ops = PosixFileOps(),
-                      OpenMode mode = OpenMode::ReadWrite);
+                      OpenMode mode = OpenMode::ReadWrite, std::string resolved = {});
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
