@@ -487,13 +487,18 @@ bool SaveFile::ReadAt(int fd, std::int64_t position, std::span<std::uint8_t> out
 }
 
 bool SaveFile::Read(std::int64_t position, std::span<std::uint8_t> out, std::size_t* bytesInFile) {
-    std::fill(out.begin(), out.end(), std::uint8_t{0});
     if (bytesInFile != nullptr) *bytesInFile = 0;
     Access access;
-    if (!Acquire(access, "")) return false;
+    if (!Acquire(access, "")) {
+        std::fill(out.begin(), out.end(), std::uint8_t{0});
+        return false;
+    }
     std::size_t done = 0;
     bool ok = access.owned ? ReadAt(access.fd, position, out, done)
                            : CachedRead(access.fd, position, out, done);
+    // The first done bytes are the file's; the rest (all of a failed read)
+    // read as 0.
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(ok ? done : 0), out.end(), std::uint8_t{0});
     if (journal_.Holding()) journal_.Overlay(position, out);
     if (bytesInFile != nullptr) *bytesInFile = done;
     Release(access);
