@@ -25,7 +25,8 @@ const ThinkerFormat Thinkers{.mobjSize = DsdaLaterMobjSize,
                              .specials = Dsda6Specials(),
                              .unknownThinker = DsdaUnknownClass,
                              .unknownSpecial = DsdaUnknownClass,
-                             .unmeasuredBelow = 37};
+                             .unmeasuredBelow = 37,
+                             .mobjIndices = DsdaLaterMobjIndices()};
 
 // player_t of 0.29 as the x86-64 build copies it: the tic command of 14
 // bytes puts every field 4 bytes after 0.25's.
@@ -69,6 +70,8 @@ const CheckRules Check{.coverage = DsdaCoverage,
                        .worldPadded = false,
                        .ends = Ends,
                        .tail = Tail,
+                       .tables = DsdaDoomTables,
+                       .recordIndices = Dsda028RecordIndices,
                        .ownedDrawnBy = StatusBarArms};
 
 }  // namespace

@@ -32,10 +32,12 @@ void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
 }
 
 constexpr BodyRule Body = WoofFamilyBody(Marker);
-// Its status bar draws the weapons' numbers by their owned values.
+// Woof! 6 to 11: its own tables are not measured here. Its status bar draws
+// the weapons' numbers by their owned values.
 constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
                            .worldPadded = true,
                            .ends = Ends,
+                           .recordIndices = WoofRecordIndices,
                            .ownedDrawnBy = StatusBarArms};
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofSpecials);
 

@@ -37,6 +37,8 @@ constexpr BodyRule Body = WoofFamilyBody(Marker);
 constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
                            .worldPadded = true,
                            .ends = Ends,
+                           .tables = WoofFamilyTables,
+                           .recordIndices = WoofRecordIndices,
                            .ownedDrawnBy = StatusBarArms};
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofSpecials);
 
