@@ -195,9 +195,11 @@ Dsda5Verdict TellDsda5Apart(SaveFile& file) {
 
 namespace {
 
-// Far more automap marks than a player sets: the search for the marker
-// from the end looks no further back.
-constexpr std::int64_t MostMarks = 4096;
+// Far more automap marks than a player sets, and more 0xe6 bytes after the
+// marker than a file carries by chance: the search for the marker from the
+// end looks no further (each candidate costs a look back at its marks).
+constexpr std::int64_t MostMarks = 1024;
+constexpr int MostCandidates = 64;
 
 // The automap's state ends afterAutomap bytes before a candidate marker: its
 // flag (0 or 1), its count of marks and the marks, 8 bytes each, all after
@@ -212,17 +214,26 @@ bool AutomapEndsBefore(SaveBytes& bytes, std::int64_t marker, int afterAutomap,
     return false;
 }
 
+// The last 0xe6 from lowest on that the automap's state precedes.
+std::optional<std::int64_t> LastMarker(SaveBytes& bytes, std::int64_t lowest, int afterAutomap,
+                                       std::int64_t floor) {
+    int candidates = 0;
+    for (std::int64_t m = bytes.Size() - 1; m >= lowest && candidates < MostCandidates; --m) {
+        if (bytes.U8(m) != EndMarker) continue;
+        ++candidates;
+        if (AutomapEndsBefore(bytes, m, afterAutomap, floor)) return m;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> DsdaMarkerAfter(SaveFile& file, std::int64_t size, int afterAutomap) {
     SaveBytes bytes(file, size);
-    for (std::int64_t m = size - 1; m >= 0 && m >= size - LongestAfterMarker; --m) {
-        if (bytes.U8(m) == EndMarker && AutomapEndsBefore(bytes, m, afterAutomap, 0)) {
-            if (bytes.Failed()) return std::nullopt;
-            return m;
-        }
-    }
-    return std::nullopt;
+    auto marker =
+        LastMarker(bytes, std::max<std::int64_t>(0, size - LongestAfterMarker), afterAutomap, 0);
+    if (bytes.Failed()) return std::nullopt;
+    return marker;
 }
 
 // Without the map the loader's reads after the list cannot be followed (they
@@ -233,18 +244,17 @@ void DsdaMarkerEnds(SaveBytes& file, std::int64_t listEnd, int afterAutomap, Fin
     const std::int64_t size = file.Size();
     // At least the random-number state lies between the list and the automap.
     const std::int64_t floor = listEnd + 1 + DsdaRngBytes;
-    std::int64_t marker = size - 1;
-    while (marker > listEnd && (file.U8(marker) != DsdaEndMarker ||
-                                !AutomapEndsBefore(file, marker, afterAutomap, floor))) {
-        --marker;
-    }
-    if (marker <= listEnd) {
+    auto found =
+        LastMarker(file, std::max(listEnd + 1, size - LongestAfterMarker), afterAutomap, floor);
+    if (!found) {
         out.Add(size - 1, FindingKind::EndMarker,
                 "no end marker: no 0xe6 after the thinkers' end at " + std::to_string(listEnd) +
-                    " follows the automap's state (the game stops: \"G_DoLoadGame: Bad "
+                    " (among the file's last " + std::to_string(LongestAfterMarker) +
+                    " bytes) follows the automap's state (the game stops: \"G_DoLoadGame: Bad "
                     "savegame\")");
         return;
     }
+    const std::int64_t marker = *found;
     out.AddWhole(FindingKind::FoundWithoutMap,
                  "the links after the thinkers' lists (from " + std::to_string(listEnd + 1) +
                      ") follow the map's sectors and blockmap: walked with the map only (give "

@@ -23,25 +23,25 @@ std::optional<std::int64_t> SavedWorldBytes(Savegame& save) {
     return *walk.chainStart - recordsEnd;
 }
 
-std::optional<std::string> MapUnfit(Savegame& save, const MapData& map) {
+Result<void> MapFits(Savegame& save, const MapData& map) {
     const BodyRule* rule = save.layout->body;
     auto world = SavedWorldBytes(save);
-    if (rule == nullptr || !world) return std::nullopt;
+    if (rule == nullptr || !world) return {};
     const auto sectors = static_cast<std::int64_t>(map.floors.size());
     std::int64_t least = sectors * rule->sectorRecord;
     if (rule->lineRecord == 0) {
-        if (least <= *world) return std::nullopt;
-        return "its " + std::to_string(sectors) + " sectors need " + std::to_string(least) +
-               " bytes of the save's world, which has " + std::to_string(*world);
+        if (least <= *world) return {};
+        return Failure{"its " + std::to_string(sectors) + " sectors need " + std::to_string(least) +
+                       " bytes of the save's world, which has " + std::to_string(*world)};
     }
     least = WorldRecordBytes(*rule, sectors, static_cast<std::int64_t>(map.lines),
                              static_cast<std::int64_t>(map.linedSides)) +
             rule->afterWorld;
     // The world may begin on a multiple of four: up to three bytes of padding.
-    if (*world >= least && *world <= least + 3) return std::nullopt;
-    return "its " + std::to_string(sectors) + " sectors, " + std::to_string(map.lines) +
-           " lines and " + std::to_string(map.linedSides) + " sides make " + std::to_string(least) +
-           " bytes; the save's has " + std::to_string(*world);
+    if (*world >= least && *world <= least + 3) return {};
+    return Failure{"its " + std::to_string(sectors) + " sectors, " + std::to_string(map.lines) +
+                   " lines and " + std::to_string(map.linedSides) + " sides make " +
+                   std::to_string(least) + " bytes; the save's has " + std::to_string(*world)};
 }
 
 namespace {
@@ -67,8 +67,8 @@ Result<SaveMap> LoadSaveMap(Savegame& save, const std::vector<std::string>& wadP
     if (!load) return Failure{load.Reason()};
     std::string wadPath = wads.NameOf(wads.Lump(*wads.FindLast(name)).wad);
     std::string wad = wadPath.substr(wadPath.find_last_of('/') + 1);
-    if (auto unfit = MapUnfit(save, *load)) {
-        return Failure{name + " of " + wad + " is not the save's map: " + *unfit};
+    if (Result<void> fits = MapFits(save, *load); !fits) {
+        return Failure{name + " of " + wad + " is not the save's map: " + fits.Reason()};
     }
     return SaveMap{.map = std::move(*load), .name = name, .wad = wad};
 }

@@ -156,9 +156,8 @@ std::string FitFailure(const std::string& failure, const std::string& path) {
 }
 
 // A failure of the file comes first; then what the last command has to say;
-// then a version the program does not know. A WAD given that lacks the
-// save's map is said on the first screen, and later where nothing else is.
-void DrawNotice(Console& console, Session& session, bool firstScreen) {
+// then a version the program does not know.
+void DrawNotice(Console& console, Session& session) {
     SaveFile& file = session.save.file;
     // Notices hold the file's name: escaped, as everywhere it is shown.
     const std::string path = ScreenBytes(EscapedName(file.Path()));
@@ -179,14 +178,10 @@ void DrawNotice(Console& console, Session& session, bool firstScreen) {
             console.PutGlyphs(0, NoticeRow + 1, colour, text.substr(first, Width));
         }
     };
-    std::string wadNotUsed = WadNotUsed(session);
-    if (!wadNotUsed.empty()) wadNotUsed = ScreenBytes(EscapedName(wadNotUsed));
     if (failure) {
         put(LightRed, *failure);
     } else if (notice) {
         put(Yellow, *notice);
-    } else if (!wadNotUsed.empty() && (firstScreen || !session.save.readOnly)) {
-        put(Yellow, "The WAD given was not used: " + wadNotUsed);
     } else if (session.save.readOnly) {
         put(Yellow, *session.save.readOnly);
     }
@@ -199,13 +194,12 @@ void DrawStatusScreen(Console& console, Session& session) {
     session.save.file.Flush();
     // One command, and one descriptor, for all the redraw's reads, the
     // layout checked first.
-    const bool first = !session.started;
     SessionCommand command(session, false);
     console.ClearScreen();
     DrawFixedTexts(console, session);
     DrawHeaderValues(console, session);
     DrawPlayerValues(console, session);
-    DrawNotice(console, session, first);
+    DrawNotice(console, session);
 }
 
 }  // namespace talviron

@@ -486,6 +486,39 @@ TEST(Check, BrokenCopiesNameTheProblemItsOffsetAndSeverity) {
     }
 }
 
+// Without the map, DSDA-Doom's marker is found from the end of the file:
+// bytes after it are a warning, the walk done, in every release. (An 0xe6
+// among them may be taken for the marker: only the map's walk is exact.)
+TEST(Check, WithoutTheMapBytesAfterDsdaDoomsMarkerAreAWarning) {
+    for (const char* fixture :
+         {"dsda21-map01.dsg", "dsda027-map01.dsg", "dsda028-map01.dsg", "dsda029-map01.dsg"}) {
+        SCOPED_TRACE(fixture);
+        TempDir dir;
+        std::string path = dir.File("appended.dsg");
+        Image image = ReadFile(Fixture(fixture));
+        const auto marker = static_cast<std::int64_t>(image.size()) - 1;
+        image.insert(image.end(), {'T', 'A', 'L'});
+        WriteFile(path, image);
+        SaveFile file(path, PosixFileOps(), OpenMode::ReadOnly);
+        Savegame save{.file = file};
+        DetectLayout(save);
+        SaveCheck check = CheckSave(save);
+        int warnings = 0;
+        for (const CheckProblem& p : check.problems) {
+            EXPECT_NE(p.severity, Severity::Error) << p.message;
+            EXPECT_NE(p.kind, FindingKind::ThinkersNotChecked) << p.message;
+            if (p.severity != Severity::Warning) continue;
+            ++warnings;
+            EXPECT_EQ(p.kind, FindingKind::LeftOver);
+            EXPECT_EQ(p.offset, marker + 1);
+            EXPECT_TRUE(
+                p.message.starts_with("3 bytes after the end marker at " + std::to_string(marker)))
+                << p.message;
+        }
+        EXPECT_EQ(warnings, 1);
+    }
+}
+
 // Without the map a walk that does not reach the end marker is no proof
 // of a fault: the check says what it could not check, and the exit
 // status stays 0.

@@ -267,6 +267,33 @@ TEST(MapNames, AWadGivenThatCannotBeUsedIsSaid) {
     EXPECT_EQ(support::ReadFile(path), support::ReadFile(Fixture("chocolate-map07-lift.dsg")));
 }
 
+// The full screen started with a WAD that gives no map says so on row 46
+// from the first screen; with the right WAD it says nothing.
+TEST(MapNames, TheFullScreenSaysAWadGivenThatGivesNoMap) {
+    if (!WadsThere()) GTEST_SKIP() << "the freedoom WADs are not installed";
+    support::TempDir dir;
+    const std::string path = Placed(dir, "chocolate-map07-lift.dsg", "savegames/freedoom2.wad");
+    struct Case {
+        std::string wad;
+        std::string row;
+    };
+    const Case cases[] = {
+        {Freedoom1, "The WAD given was not used: freedoom1.wad has no MAP07."},
+        {Freedoom2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wad);
+        SaveFile file(path);
+        Session session{.save = Savegame{.file = file}, .fileName = path};
+        session.wads = {c.wad};
+        // The first redraw starts the session, as the main loop's does.
+        MemoryConsole console;
+        DrawStatusScreen(console, session);
+        std::string row = console.RowText(NoticeRow);
+        EXPECT_EQ(row.substr(0, c.row.size() + 1), c.row + " ") << row;
+    }
+}
+
 // R in the full screen with --wad: refused on row 46, wrapped onto row 47
 // rather than cut, the point first.
 TEST(MapNames, RescuePromptNamesTheWadAndTheMap) {
