@@ -67,6 +67,7 @@ constexpr SavedIndex MobjIndices[] = {
     {.what = "type", .at = 156, .width = 4, .of = IndexOf::Type},
     {.what = "sprite", .at = 84, .width = 4, .of = IndexOf::Sprite},
     {.what = "frame", .at = 88, .width = 4, .of = IndexOf::Frame},
+    {.what = "player", .at = 224, .width = 8, .of = IndexOf::PlayerOrZero},
     {.what = "target", .at = 208, .width = 8, .of = IndexOf::MapObject},
     {.what = "tracer", .at = 296, .width = 8, .of = IndexOf::MapObject},
     {.what = "last enemy", .at = 304, .width = 8, .of = IndexOf::MapObject},

@@ -170,6 +170,8 @@ enum class IndexOf : std::uint8_t {
     Line,               // a line of the map
     LineOrNone,         // a line of the map, or -1 for none
     MapObject,          // a map object by its place in the list, from 1; 0 for none
+    Player,             // a player by number from 1; 0 and below for none
+    PlayerOrZero,       // a player by number from 1; 0 for none
 };
 
 // An index in a saved record: its place from the record's start, and its
@@ -206,6 +208,8 @@ struct GameTables {
     // The most frames any sprite can have (the letters a sprite lump's name
     // may give): a frame past them is none of any sprite's.
     GameTable frames;
+    // The players the engine keeps (more than a game has, in some ports).
+    GameTable players;
 };
 
 // What the game's loader says when it stops on a class byte it does not

@@ -128,7 +128,8 @@ constexpr CheckRules CrispyCheck{
     .tables = {.states = {.entries = 4000},
                .types = {.entries = 250},
                .sprites = {.entries = 245},
-               .frames = {.entries = 29}},
+               .frames = {.entries = 29},
+               .players = {.entries = 4}},
     .recordIndices = VanillaRecordIndices};
 
 }  // namespace

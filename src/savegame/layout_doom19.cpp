@@ -106,6 +106,7 @@ constexpr SavedIndex VanillaMobjIndices[] = {
     {.what = "type", .at = 88, .width = 4, .of = IndexOf::Type},
     {.what = "sprite", .at = 36, .width = 4, .of = IndexOf::Sprite},
     {.what = "frame", .at = 40, .width = 4, .of = IndexOf::Frame},
+    {.what = "player", .at = 132, .width = 4, .of = IndexOf::Player},
 };
 
 // After the marker the game reads nothing: bytes there are ignored. The
@@ -141,7 +142,8 @@ constexpr CheckRules Doom19Check{
     .tables = {.states = {.entries = 967},
                .types = {.entries = 137},
                .sprites = {.entries = 138},
-               .frames = {.entries = 29}},
+               .frames = {.entries = 29},
+               .players = {.entries = 4}},
     .recordIndices = VanillaRecordIndices};
 
 }  // namespace

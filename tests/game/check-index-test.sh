@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # --check and an engine agree on the indices its loader looks up unchecked:
 # a fresh MAP01 save of the engine is copied with one index changed (a map
-# object's state, type, sprite and frame, a special's sector, the weapon sprite's
-# state, a map object's target), each at the edge of its table and far past
-# it, and each copy is loaded in the engine and played for a moment.
+# object's state, type, sprite, frame, player and target, a special's
+# sector, the weapon sprite's state), each at the edge of its table and far
+# past it, and each copy is loaded in the engine and played for a moment.
 #
 # --check (with the map's WAD) must say:
 #   - error where the index is outside every table the engine could have:
@@ -56,8 +56,8 @@ case $engine in
     nugget) family=nugget ready=120 psprite=252 ;;
     dsda) family=dsda ready=196 psprite=352 ;;
 esac
-frames=29
-[ "$engine" = dsda ] && frames=30
+frames=29 players=4
+[ "$engine" = dsda ] && frames=30 players=8
 case $engine in
     chocolate) states=967 extensible=0 ;;
     crispy) states=4000 extensible=0 ;;
@@ -143,12 +143,12 @@ if targets is not None:
 m = next(r for r in mobjs if s32(r + mobj['player']) == 0 and s32(r + mobj['type']) != 0
          and 0 < s32(r + mobj['tics']) <= 35)
 at, width = {'state': mobj['state'], 'type': (mobj['type'], 4), 'sprite': (mobj['sprite'], 4),
-             'frame': (mobj['sprite'] + 4, 4),
+             'frame': (mobj['sprite'] + 4, 4), 'player': (mobj['player'], sw),
              'target': mobj['target'],
              'sector': (sects[0] if sects else None, sw), 'psprite': (psprite, sw)}[how]
 if at is None:
     sys.exit(3)
-if how in ('state', 'type', 'sprite', 'frame', 'target'):
+if how in ('state', 'type', 'sprite', 'frame', 'player', 'target'):
     at += m
 d[at:at + width] = value.to_bytes(width, 'little', signed=True)
 open(out, 'wb').write(d)
@@ -173,6 +173,10 @@ cases=("sound - ok"
        # full brightness, not the frame's number.
        "frame $frames error"
        "frame 32768 ok"
+       # A monster made a player's beyond the engine's players (DSDA-Doom
+       # keeps 8); below 0 none in DOOM 1.9's loader, a player in the others.
+       "player $((players + 1)) error"
+       "player -$far $([ "$family" = vanilla ] && echo ok || echo error)"
        "sector $((sectors - 1)) ok"
        "sector $sectors error"
        "sector $far error"
