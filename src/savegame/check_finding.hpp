@@ -39,7 +39,6 @@ enum class FindingKind : std::uint8_t {
     MapUnusable,
     NotWalked,
     FoundWithoutMap,
-    TooLarge,
 };
 
 // The short name scripts see ("voodoo-doll").
