@@ -100,11 +100,15 @@ if [ -d "$many" ]; then
     }
     l=$(best_ms "$talviron" --list "$many")
     ls_ms=$(best_ms ls -lt "$many")
-    echo "| --list of 1,000 saves: best of 5 | $l ms | $ls_ms ms (ls -lt) | $(ratio "$l" "$ls_ms") | – |"
+    echo "| --list of 1,000 saves: best of 5 | $l ms | $ls_ms ms (ls -lt) | $(ratio "$l" "$ls_ms") | ≤ 4.5 |"
     strace -f -y -o "$work/many.txt" "$talviron" --list "$many" >/dev/null 2>&1 || true
+    strace -f -o "$work/many-ls.txt" ls -lt "$many" >/dev/null 2>&1 || true
     total=$(du -sb "$many" | cut -f1)
     b=$(bytes_read "$work/many.txt" "$many/")
-    echo "| --list of 1,000 saves: bytes read | $b | $total (cat) | $(ratio "$b" "$total") | the header, records and body |"
+    echo "| --list of 1,000 saves: bytes read | $b | $total (cat) | $(ratio "$b" "$total") | the header and the records (DSDA-Doom's save version 5: and the bodies) |"
+    t=$(calls "$work/many.txt")
+    c=$(calls "$work/many-ls.txt")
+    echo "| --list of 1,000 saves: system calls | $t | $c (ls -lt) | $(ratio "$t" "$c") | – |"
 fi
 
 # Peak memory for a 2 GiB file: a DOOM 1.9 save's head on a sparse file.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "control/program.hpp"
 #include "control/startup.hpp"
+#include "savegame/system_message.hpp"
 #include "screen/terminal_console.hpp"
 
 namespace {
@@ -22,8 +24,16 @@ namespace {
 // the wrong way round takes the place, so writes there fail as they would
 // on the closed descriptor.
 void OccupyClosedStandardDescriptors() {
+    // One poll asks after all three: a closed one comes back POLLNVAL.
+    struct pollfd standard[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    if (::poll(standard, 3, 0) < 0) {
+        for (auto& descriptor : standard) {
+            descriptor.revents =
+                ::fcntl(descriptor.fd, F_GETFD) == -1 && errno == EBADF ? POLLNVAL : 0;
+        }
+    }
     for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if ((standard[fd].revents & POLLNVAL) == 0) continue;
         int opened = ::open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
         if (opened >= 0 && opened != fd) {
             ::dup2(opened, fd);
@@ -58,7 +68,7 @@ int TruthfulStatus(int status) {
     bool outOk = CloseStream(stdout, closeError) && std::cout.good() && outError == 0;
     if (outError == 0) outError = closeError;
     if (!outOk) {
-        std::string reason = outError != 0 ? std::string(": ") + std::strerror(outError) : "";
+        std::string reason = outError != 0 ? std::string(": ") + SystemMessage(outError) : "";
         std::fprintf(stderr, "talviron: cannot write standard output%s\n", reason.c_str());
     }
     std::cerr.flush();

@@ -18,10 +18,11 @@ struct FileCheck {
 
 FileCheck CheckFile(const std::string& name, const Request& request, const FileOps& ops) {
     SaveFile file(name, ops, OpenMode::ReadOnly);
-    if (auto reason = file.CheckOpenable()) {
+    if (auto opened = file.CheckOpenable(); !opened) {
         FileCheck failed;
-        failed.check.problems.push_back(
-            {.offset = 0, .kind = FindingKind::Unreadable, .message = "cannot open: " + *reason});
+        failed.check.problems.push_back({.offset = 0,
+                                         .kind = FindingKind::Unreadable,
+                                         .message = "cannot open: " + opened.Reason()});
         return failed;
     }
     SaveFile::Command command(file, false);

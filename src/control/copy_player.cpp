@@ -131,8 +131,8 @@ std::int64_t HeaderNumber(Session& session, FieldId id) {
 
 Inventory ReadInventory(const Request& request, const FileOps& fileOps) {
     SaveFile file(request.copyFrom, fileOps, OpenMode::ReadOnly);
-    if (auto reason = file.CheckOpenable()) {
-        throw ScriptError{"cannot open " + request.copyFrom + ": " + *reason};
+    if (auto opened = file.CheckOpenable(); !opened) {
+        throw ScriptError{"cannot open " + request.copyFrom + ": " + opened.Reason()};
     }
     Session session{.save = Savegame{.file = file}, .fileName = request.copyFrom};
     SaveFile::Command command(file, false);
@@ -327,8 +327,8 @@ int CopyInto(const Request& request, const Inventory& from, std::ostream& out, s
     // Every write is held first, where the reads see it: only a result
     // that passes every check reaches the file.
     file.Journal().Hold();
-    if (auto reason = file.CheckOpenable()) {
-        throw ScriptError{"cannot open " + request.fileName + ": " + *reason +
+    if (auto opened = file.CheckOpenable(); !opened) {
+        throw ScriptError{"cannot open " + request.fileName + ": " + opened.Reason() +
                           " (nothing written)"};
     }
     Session to{.save = Savegame{.file = file}, .fileName = request.fileName};

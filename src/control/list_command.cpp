@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -100,13 +101,16 @@ void Collect(const SaveFolder& folder, bool named, std::vector<Found>& files,
             if (::fstatat(::dirfd(stream), entry->d_name, &st, 0) != 0) continue;
             bool link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
             if (S_ISREG(st.st_mode)) {
-                std::string key = link ? fs::weakly_canonical(path, error).string()
-                                       : (fs::path(resolvedDir) / name).string();
+                std::string key = link || resolvedDir.empty()
+                                      ? fs::weakly_canonical(path, error).string()
+                                      : (fs::path(resolvedDir) / name).string();
                 files.push_back({std::move(path), Modified(st), std::move(key)});
             } else if (folder.recursive && S_ISDIR(st.st_mode) &&
                        ::fstatat(::dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                        S_ISDIR(st.st_mode)) {
-                below.push_back({std::move(path), (fs::path(resolvedDir) / name).string()});
+                below.push_back({std::move(path), resolvedDir.empty()
+                                                      ? std::string()
+                                                      : (fs::path(resolvedDir) / name).string()});
             }
         }
         if (errno != 0) {
@@ -159,9 +163,12 @@ std::string NamesLine(Session& session) {
 // show comes from the header and the records alone.
 std::string SaveLines(const Found& found, const FileOps& ops, std::ostream& err, bool& failed) {
     const std::string& name = found.path;
-    SaveFile file(name, ops, OpenMode::ReadOnly);
-    if (auto reason = file.CheckOpenable()) {
-        err << "talviron: cannot open " << EscapedName(name) << ": " << *reason << '\n';
+    // Opened by the name its folder's walk resolved, unless that is longer
+    // than the system takes (the name as found may still be short enough).
+    SaveFile file(name, ops, OpenMode::ReadOnly,
+                  found.key.size() < PATH_MAX ? found.key : std::string());
+    if (auto opened = file.CheckOpenable(); !opened) {
+        err << "talviron: cannot open " << EscapedName(name) << ": " << opened.Reason() << '\n';
         failed = true;
         return "";
     }
@@ -170,7 +177,7 @@ std::string SaveLines(const Found& found, const FileOps& ops, std::ostream& err,
     Session session{.save = Savegame{.file = file, .judgement = Judgement::ShownOnly},
                     .fileName = name};
     StartSession(session);
-    if (session.save.layout == &UnknownLayout) return "";
+    if (session.save.layout->standIn) return "";
     std::string lines = EscapedName(name) + "\n  " + DateText(found.modified) + ", " +
                         session.save.layout->name + ", " + MapText(session) + ", " +
                         SkillText(session);

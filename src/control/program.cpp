@@ -10,6 +10,7 @@
 #include "control/save_diff.hpp"
 #include "control/scripting.hpp"
 #include "control/startup.hpp"
+#include "savegame/system_message.hpp"
 #include "session/shown_names.hpp"
 
 namespace talviron {
@@ -38,6 +39,8 @@ class FileBuffer : public std::streambuf {
 };
 
 int RunScriptingOnStdio(const Request& request, const FileOps& fileOps) {
+    // Commands over many files may print the system's words for each.
+    FollowMessageLocale();
     FileBuffer outBuffer(stdout);
     FileBuffer errBuffer(stderr);
     std::ostream out(&outBuffer);
@@ -88,7 +91,7 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
     SaveFile file(request.fileName, *options.fileOps, OpenMode::ReadWriteElseReadOnly);
     Session session{.save = Savegame{.file = file}, .fileName = request.fileName};
     session.wads = request.wads;
-    if (file.CheckOpenable()) {
+    if (!file.CheckOpenable()) {
         console.WriteLine("File: " + EscapedName(session.fileName) + " not found.");
         return exit_status::CannotOpen;
     }

@@ -44,8 +44,8 @@ Rows PrintedRows(Session& session, const std::vector<int>& players) {
 
 std::optional<Values> ReadValues(const std::string& path, const FileOps& ops, std::ostream& err) {
     SaveFile file(path, ops, OpenMode::ReadOnly);
-    if (auto reason = file.CheckOpenable()) {
-        err << "talviron: " << EscapedName("cannot open " + path + ": " + *reason) << '\n';
+    if (auto opened = file.CheckOpenable(); !opened) {
+        err << "talviron: " << EscapedName("cannot open " + path + ": " + opened.Reason()) << '\n';
         return std::nullopt;
     }
     Session session{.save = Savegame{.file = file}, .fileName = path};

@@ -12,6 +12,7 @@
 #include "control/save_diff.hpp"
 #include "control/script_edits.hpp"
 #include "control/value_output.hpp"
+#include "session/intermission.hpp"
 #include "session/shown_names.hpp"
 
 namespace talviron {
@@ -106,9 +107,9 @@ int RunOneFile(const Request& request, std::ostream& out, std::ostream& err,
     SaveFile file(request.fileName, fileOps, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly);
     // A dry run's writes stay in the journal, where its reads still see them.
     if (request.dryRun) file.Journal().Hold();
-    if (auto reason = file.CheckOpenable()) {
-        err << "talviron: " << EscapedName("cannot open " + request.fileName + ": " + *reason)
-            << '\n';
+    if (auto opened = file.CheckOpenable(); !opened) {
+        err << "talviron: "
+            << EscapedName("cannot open " + request.fileName + ": " + opened.Reason()) << '\n';
         return exit_status::CannotOpen;
     }
     Session session{.save = Savegame{.file = file}, .fileName = request.fileName};
@@ -122,6 +123,16 @@ int RunOneFile(const Request& request, std::ostream& out, std::ostream& err,
         if (session.save.readOnly && request.mode != Request::Mode::Edit) {
             err << "talviron: " << EscapedName(session.fileName) << ": " << *session.save.readOnly
                 << '\n';
+        }
+        // A WAD given for --print or --json that gives no map is said: its
+        // map's name and totals are then missing from the output.
+        if (!request.wads.empty() && request.mode != Request::Mode::Edit) {
+            std::string why = WhyNoMapAtHand(session);
+            if (!why.empty()) {
+                err << "talviron: "
+                    << EscapedName(session.fileName + ": the WAD given was not used: " + why)
+                    << '\n';
+            }
         }
         std::vector<int> players = ChosenPlayers(session, request);
         switch (request.mode) {

@@ -20,6 +20,9 @@ constexpr KindInfo Kinds[] = {
     // A class the game has, whose size no map here has shown: the walk stops.
     {FindingKind::ThinkerUnmeasured, "thinker-unmeasured", Severity::Note},
     {FindingKind::EndMarker, "end-marker", Severity::Error},
+    // A map object's number or a count the loader follows after the
+    // thinkers (sound targets, the blockmap's and sectors' links).
+    {FindingKind::Links, "links", Severity::Error},
     {FindingKind::World, "world", Severity::Error},
     {FindingKind::NoThinkers, "no-thinkers", Severity::Error},
     {FindingKind::ThinkersNotChecked, "thinkers-not-checked", Severity::Note},

@@ -21,6 +21,7 @@ enum class FindingKind : std::uint8_t {
     ThinkerClass,
     ThinkerUnmeasured,
     EndMarker,
+    Links,
     World,
     NoThinkers,
     ThinkersNotChecked,

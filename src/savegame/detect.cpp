@@ -91,12 +91,12 @@ Detection DetectLayout(SaveFile& file, Judgement judgement) {
         detection.readOnly = NewerVersionNotice(file, *best, *anchors);
     } else if (best->readOnlyBecause != nullptr) {
         detection.readOnly = best->readOnlyBecause;
-    } else if (best->unfit != nullptr && judgement == Judgement::ShownOnly) {
+    } else if (best->fits != nullptr && judgement == Judgement::ShownOnly) {
         detection.readOnly = "Read-only: shown from the header and the records only.";
-    } else if (best->unfit != nullptr) {
-        if (auto why = best->unfit(file, *best, *anchors)) {
+    } else if (best->fits != nullptr) {
+        if (Result<void> fits = best->fits(file, *best, *anchors); !fits) {
             detection.readOnly = "Read-only: the records do not read as " +
-                                 std::string(best->name) + "'s (" + *why + ").";
+                                 std::string(best->name) + "'s (" + fits.Reason() + ").";
         }
     }
     return detection;

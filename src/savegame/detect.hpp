@@ -18,7 +18,7 @@ struct Detection {
 
 // What detection answers. A listing shows only what the header and the
 // records hold and never writes: it does not ask whether the structure
-// behind the records holds as a write needs (the layout's unfit check, which
+// behind the records holds as a write needs (the layout's fits check, which
 // may walk every thinker), and the save is then never written.
 enum class Judgement : std::uint8_t { Writable, ShownOnly };
 

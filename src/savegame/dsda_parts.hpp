@@ -28,9 +28,42 @@ std::optional<Anchors> DsdaContextAnchors(SaveFile& file);
 // Skill, episode, map and presence, after the WAD list, as in every release.
 std::span<const Field> DsdaHeaderFields();
 
+// The end marker for the body search and writability: the last 0xe6 among
+// the file's last bytes that the automap's state (its marks counting back to
+// it) and the afterAutomap bytes the release reads after it precede.
+// DSDA-Doom writes the marker last, and loads a file with bytes after it.
+std::optional<std::int64_t> DsdaMarkerAfter(SaveFile& file, std::int64_t size, int afterAutomap);
+// Version 5 (0.27 and 0.28) reads 16 bytes after the automap.
+constexpr int Dsda5AfterAutomap = 4 + 4 + 8;
+
 // mobj_t of 0.27 to 0.29 as the x86-64 build copies it: 464 bytes, its
 // fields where 0.25 had them; the sectors' records are 78 bytes.
-extern const BodyRule DsdaLaterBody;
+constexpr BodyRule DsdaLaterBody(std::optional<std::int64_t> (*endMarker)(SaveFile&,
+                                                                          std::int64_t)) {
+    return {.mobjClass = 0,
+            .padded = false,
+            .x = 48,
+            .y = 52,
+            .z = 56,
+            .angle = 80,
+            .radius = 132,
+            .type = 156,
+            .health = 196,
+            .player = 224,
+            .momentum = 140,
+            .floorz = 120,
+            .ceilingz = 124,
+            .sectorRecord = 78,
+            .fixedHeights = true,
+            // Measured on MAP01 and MAP07 of each release; the fields
+            // P_UnArchiveWorld copies add up to the same.
+            .lineRecord = 41,
+            .sideRecord = 14,
+            .afterWorld = 12,
+            .endMarker = endMarker};
+}
+// For 0.27 and 0.28.
+extern const BodyRule Dsda5Body;
 constexpr int DsdaLaterMobjSize = 464;
 
 // The specials of 0.27 and 0.28 (tc_end 36), and of 0.29, which saves the
@@ -38,13 +71,34 @@ constexpr int DsdaLaterMobjSize = 464;
 std::span<const ThinkerClass> Dsda5Specials();
 std::span<const ThinkerClass> Dsda6Specials();
 
-// Every release's end: the marker 0xe6 after its data, which the check
-// does not walk; the last 0xe6 after the list (the file's last byte in every
-// save DSDA-Doom writes), bytes after it a warning.
-void DsdaMarkerEnds(SaveBytes& file, std::int64_t listEnd, Findings& out);
+// Without the map, every release's end: the marker 0xe6 after its data,
+// found from the end of the file (the links before it cannot be walked
+// without the map's counts): the last 0xe6 after the list that the automap's
+// state and afterAutomap bytes precede; bytes after it a warning.
+void DsdaMarkerEnds(SaveBytes& file, std::int64_t listEnd, int afterAutomap, Findings& out);
 constexpr std::uint8_t DsdaEndMarker = 0xe6;
-// For 0.27 to 0.29.
-extern const CheckRules DsdaLaterCheck;
+// rng_t: a seed for each of the 65 classes of random numbers, two indices.
+constexpr std::int64_t DsdaRngBytes = 65 * 4 + 2 * 4;
+
+// What every release from 0.25 to 0.29 reads after the list with the map's
+// counts: a sound target per sector, the blockmap's links, the friends' and
+// enemies' lists, the sectors' and the map objects' links to each other, the
+// random-number state and the automap's; then what differs.
+struct DsdaTailShape {
+    int mobjIndexAt;   // mobj_t's index: -2 marks an object kept for its references
+    int afterAutomap;  // the bytes the loader reads after the automap's state
+    const char* afterAutomapWhat;
+};
+void WalkDsdaTail(SaveBytes& file, std::int64_t listEnd, const MapTail& map,
+                  const DsdaTailShape& shape, Findings& out);
+// mobj_t's index in 0.27 to 0.29 (the x86-64 build).
+constexpr int DsdaLaterMobjIndexAt = 344;
+// What --check follows in every release (with the map: the tail up to the
+// marker as well).
+constexpr const char* DsdaCoverage =
+    "header, records, world, thinkers, specials, links, end marker, bodies";
+// For 0.27 and 0.28 (save version 5).
+extern const CheckRules Dsda5Check;
 
 // The loader's words when the class byte of a thinker is none it knows.
 constexpr GameSays DsdaUnknownClass{"P_UnarchiveSpecials: Unknown tc ", " in extraction"};

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "savegame/check_finding.hpp"
+#include "savegame/result.hpp"
 #include "savegame/save_bytes.hpp"
 #include "savegame/save_file.hpp"
 
@@ -197,6 +198,19 @@ struct ThinkerFormat {
 // last list's end class byte) into out. The bytes are the file's.
 using EndsRule = void (*)(SaveBytes& file, std::int64_t listEnd, Findings& out);
 
+// What the loader reads between the thinkers' lists and the end marker,
+// where that follows the map (DSDA-Doom's links of the map objects to the
+// sectors and the blockmap): the map's sectors and the blocks of its
+// blockmap, and each map object's first byte, in file order.
+struct MapTail {
+    std::int64_t sectors = 0;
+    std::int64_t blocks = 0;
+    std::span<const std::int64_t> mobjs{};
+};
+// Walked from listEnd as the loader reads it, to the end marker and what
+// follows it, into out.
+using TailRule = void (*)(SaveBytes& file, std::int64_t listEnd, const MapTail& map, Findings& out);
+
 // How --check follows a format past its records. Every layout whose
 // thinkers are walked has one (a test holds every layout to it).
 // The world's records are the body rule's (sectorRecord, lineRecord,
@@ -205,6 +219,8 @@ struct CheckRules {
     const char* coverage;  // the parts followed, for --json's "checked"
     bool worldPadded;      // zero bytes pad the world's start to a multiple of four
     EndsRule ends;
+    // With the map, taken instead of ends where it is set.
+    TailRule tail = nullptr;
 };
 // The game a save is of: DOOM names its maps E1M1 ..., DOOM II MAP01 ...
 enum class Game : std::uint8_t { Unknown, Doom, Doom2 };
@@ -226,9 +242,9 @@ struct Layout {
     // to keep; others are shown read-only, saying why.
     const char* readOnlyBecause;
     // A check that the file's records read as records at these offsets
-    // before anything is written; null where the layout is fixed.
-    std::optional<std::string> (*unfit)(SaveFile& file, const Layout& layout,
-                                        const Anchors& anchors);
+    // before anything is written (the reason when they do not); null where
+    // the layout is fixed.
+    Result<void> (*fits)(SaveFile& file, const Layout& layout, const Anchors& anchors);
     std::span<const Field> headerFields;
     std::span<const Field> playerFields;
     // Where the header's list of the WADs loaded begins; 0: none.
@@ -250,6 +266,9 @@ struct Layout {
     // The Boom family's map rules (generalized sector specials, thing
     // flags above the original five) decide what the intermission counts.
     bool boomMaps = false;
+    // Detection's fallback for a file no format takes: it shows the bytes,
+    // but there is no format to check or to list.
+    bool standIn = false;
 };
 
 constexpr int PlayerStride = 276;

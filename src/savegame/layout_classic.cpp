@@ -104,7 +104,7 @@ const talviron::Layout talviron::ClassicLayout{
     .namedEpisodes = 3,
     .body = nullptr,
     .readOnlyBecause = nullptr,
-    .unfit = nullptr,
+    .fits = nullptr,
     .headerFields = ClassicHeader,
     .playerFields = ClassicRecord,
     .onlyGame = Game::Doom,
@@ -121,7 +121,8 @@ const talviron::Layout talviron::UnknownLayout{
     .namedEpisodes = 3,
     .body = nullptr,
     .readOnlyBecause = "Unrecognised savegame version: shown as the classic layout, read-only.",
-    .unfit = nullptr,
+    .fits = nullptr,
     .headerFields = ClassicHeader,
     .playerFields = ClassicRecord,
+    .standIn = true,
 };

@@ -136,7 +136,7 @@ const talviron::Layout talviron::CrispyLayout{
     .namedEpisodes = 4,
     .body = &CrispyBody,
     .readOnlyBecause = nullptr,
-    .unfit = nullptr,
+    .fits = nullptr,
     .headerFields = VanillaHeaderFields(),
     .playerFields = Doom19PlayerFields(),
     .mapWad = CrispyWadName,

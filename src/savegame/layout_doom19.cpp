@@ -176,7 +176,7 @@ const talviron::Layout talviron::Doom19Layout{
     .namedEpisodes = 4,
     .body = &Doom19Body,
     .readOnlyBecause = nullptr,
-    .unfit = nullptr,
+    .fits = nullptr,
     .headerFields = VanillaHeaderFields(),
     .playerFields = Doom19Record,
     .thinkers = &VanillaThinkers,

@@ -20,7 +20,6 @@ constexpr std::uint32_t Dsda025 = 1;
 constexpr std::uint32_t NewestKnownSaveVersion = 6;
 constexpr std::uint32_t LastSaveVersion = 99;
 constexpr std::uint8_t Mbf21 = 21;
-constexpr std::uint8_t EndMarker = 0xe6;
 
 // What every DSDA-Doom release writes after the save version and the
 // checksum: the WAD list (each loaded WAD's path and a line feed, then a
@@ -62,10 +61,12 @@ int BidDsda5Unproven(SaveFile& file) {
     return ReadU32(file, SaveVersionAt) == Dsda027 && WadListFollows(file) ? FamilyBid : 0;
 }
 
-std::optional<std::string> Dsda5Unfit(SaveFile& file, const Layout&, const Anchors&) {
+// Never: detection comes here only when neither release's layout took the file.
+Result<void> Dsda5Fits(SaveFile& file, const Layout&, const Anchors&) {
     Dsda5Verdict verdict = TellDsda5Apart(file);
-    if (verdict.why != nullptr) return verdict.why;
-    return "the records read as one release's, but that release's layout did not take the file";
+    if (verdict.why != nullptr) return Failure{verdict.why};
+    return Failure{
+        "the records read as one release's, but that release's layout did not take the file"};
 }
 
 int BidDsdaNewer(SaveFile& file) {
@@ -90,9 +91,15 @@ std::optional<Anchors> DsdaAnchors(SaveFile& file) {
                    .afterOptions = afterWads + 37 + options};
 }
 
-std::optional<std::int64_t> LastByteMarker(SaveFile& file, std::int64_t size) {
-    if (ReadU8(file, size - 1) != EndMarker) return std::nullopt;
-    return size - 1;
+// After the automap 0.25 reads 8 bytes of its own.
+constexpr int AfterAutomap = 8;
+
+std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
+    return DsdaMarkerAfter(file, size, AfterAutomap);
+}
+
+void DsdaEnds(SaveBytes& file, std::int64_t listEnd, Findings& out) {
+    DsdaMarkerEnds(file, listEnd, AfterAutomap, out);
 }
 
 // mobj_t as the x86-64 build copies it: the class byte with no padding,
@@ -117,7 +124,7 @@ constexpr BodyRule DsdaBody{.mobjClass = 0,
                             .lineRecord = 14,
                             .sideRecord = 14,
                             .afterWorld = 12,
-                            .endMarker = LastByteMarker};
+                            .endMarker = Marker};
 
 // Raw x86-64 copies in one list with the map objects, no padding; measured
 // on Freedoom's maps and on copies given each special. Classes 8, 13 and
@@ -152,10 +159,20 @@ constexpr ThinkerFormat DsdaThinkers{
     .unknownSpecial = {"P_TrueUnarchiveSpecials: Unknown tc ", " in extraction"},
     .unmeasuredBelow = 25};
 
+// After the list 0.25 reads what the later releases read (the Debian
+// build's saves land on the marker by it, and it has the same words); its
+// map objects keep their index at 304, and its 8 bytes after the automap
+// are not checked.
+void DsdaTail(SaveBytes& file, std::int64_t listEnd, const MapTail& map, Findings& out) {
+    WalkDsdaTail(file, listEnd, map,
+                 {.mobjIndexAt = 304,
+                  .afterAutomap = AfterAutomap,
+                  .afterAutomapWhat = "the port's counters"},
+                 out);
+}
+
 constexpr CheckRules DsdaCheck{
-    .coverage = "header, records, world, thinkers, specials, end marker, bodies",
-    .worldPadded = false,
-    .ends = DsdaMarkerEnds};
+    .coverage = DsdaCoverage, .worldPadded = false, .ends = DsdaEnds, .tail = DsdaTail};
 
 // clang-format off
 constexpr Field DsdaHeader[] = {
@@ -200,7 +217,7 @@ const talviron::Layout talviron::Dsda025Layout{
     .namedEpisodes = 4,
     .body = &DsdaBody,
     .readOnlyBecause = nullptr,
-    .unfit = RecordsUnfit,
+    .fits = RecordsFit,
     .headerFields = DsdaHeader,
     .playerFields = DsdaRecord,
     .wadListAt = WadListAt,
@@ -220,7 +237,7 @@ const talviron::Layout talviron::DsdaOtherLayout{
     .readOnlyBecause =
         "DSDA-Doom save of a release between 0.25 and 0.27 (save version 2 to 4): its records "
         "are not known, shown read-only.",
-    .unfit = nullptr,
+    .fits = nullptr,
     .headerFields = DsdaHeader,
     .playerFields = {},
     .wadListAt = WadListAt,
@@ -237,7 +254,7 @@ const talviron::Layout talviron::Dsda5UnprovenLayout{
     .namedEpisodes = 4,
     .body = nullptr,
     .readOnlyBecause = nullptr,
-    .unfit = Dsda5Unfit,
+    .fits = Dsda5Fits,
     .headerFields = DsdaHeader,
     .playerFields = {},
     .wadListAt = WadListAt,
@@ -256,7 +273,7 @@ const talviron::Layout talviron::DsdaNewerLayout{
     .namedEpisodes = 4,
     .body = nullptr,
     .readOnlyBecause = nullptr,
-    .unfit = nullptr,
+    .fits = nullptr,
     .headerFields = DsdaHeader,
     .playerFields = {},
     .wadListAt = WadListAt,

@@ -41,6 +41,31 @@ constexpr auto Record = PortRecord({.playerState = 8,
                                     .maxAmmo = 264,
                                     .cheats = 296});
 
+// After the automap the loader reads the game's modifiers (pistol start,
+// respawning and fast monsters, no monsters, co-op spawns: five values),
+// its own two counters and 16 bytes of features used, none of them checked.
+constexpr int AfterAutomap = 5 * 4 + 4 + 4 + 16;
+
+std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
+    return DsdaMarkerAfter(file, size, AfterAutomap);
+}
+
+constexpr BodyRule Body = DsdaLaterBody(Marker);
+
+void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
+    DsdaMarkerEnds(file, listEnd, AfterAutomap, out);
+}
+
+void Tail(SaveBytes& file, std::int64_t listEnd, const MapTail& map, Findings& out) {
+    WalkDsdaTail(file, listEnd, map,
+                 {.mobjIndexAt = DsdaLaterMobjIndexAt,
+                  .afterAutomap = AfterAutomap,
+                  .afterAutomapWhat = "the game's modifiers, the port's counters"},
+                 out);
+}
+
+const CheckRules Check{.coverage = DsdaCoverage, .worldPadded = false, .ends = Ends, .tail = Tail};
+
 }  // namespace
 }  // namespace talviron
 
@@ -52,13 +77,13 @@ const talviron::Layout talviron::Dsda029Layout{
     .playerStride = 792,
     .recordsOfPresentPlayersOnly = true,
     .namedEpisodes = 4,
-    .body = &DsdaLaterBody,
+    .body = &Body,
     .readOnlyBecause = nullptr,
-    .unfit = RecordsUnfit,
+    .fits = RecordsFit,
     .headerFields = DsdaHeaderFields(),
     .playerFields = Record,
     .wadListAt = DsdaWadListAt,
     .thinkers = &Thinkers,
-    .check = &DsdaLaterCheck,
+    .check = &Check,
     .boomMaps = true,
 };

@@ -51,7 +51,7 @@ const talviron::Layout talviron::Nugget46Layout{
     .namedEpisodes = 4,
     .body = &Body,
     .readOnlyBecause = nullptr,
-    .unfit = RecordsUnfit,
+    .fits = RecordsFit,
     .headerFields = WoofFamilyHeader,
     .playerFields = WoofFamilyRecord,
     .wadListAt = WoofWadListAt,

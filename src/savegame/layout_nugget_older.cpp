@@ -83,7 +83,7 @@ constexpr Layout Older(const char* readOnly) {
         .namedEpisodes = 4,
         .body = &Body<V>,
         .readOnlyBecause = readOnly,
-        .unfit = nullptr,
+        .fits = nullptr,
         .headerFields = WoofFamilyHeader,
         .playerFields = WoofFamilyRecord,
         .wadListAt = WoofWadListAt,

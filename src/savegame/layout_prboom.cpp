@@ -51,7 +51,7 @@ const talviron::Layout talviron::PrBoomLayout{
     .namedEpisodes = 4,
     .body = nullptr,
     .readOnlyBecause = "PrBoom+ save: no engine here proves its edits, shown read-only.",
-    .unfit = nullptr,
+    .fits = nullptr,
     .headerFields = PrBoomHeader,
     .playerFields = {},
     .wadListAt = WadListAt,

@@ -47,7 +47,7 @@ const talviron::Layout talviron::WoofLayout{
     .namedEpisodes = 4,
     .body = &Body,
     .readOnlyBecause = nullptr,
-    .unfit = RecordsUnfit,
+    .fits = RecordsFit,
     .headerFields = WoofFamilyHeader,
     .playerFields = WoofFamilyRecord,
     .wadListAt = WoofWadListAt,

@@ -48,7 +48,7 @@ const talviron::Layout talviron::Woof15Layout{
     .namedEpisodes = 4,
     .body = &Body,
     .readOnlyBecause = nullptr,
-    .unfit = RecordsUnfit,
+    .fits = RecordsFit,
     .headerFields = WoofFamilyHeader,
     .playerFields = WoofFamilyRecord,
     .wadListAt = WoofWadListAt,

@@ -164,6 +164,51 @@ Result<MapData> LoadMap(const WadSet& wads, const std::string& mapName) {
     return load;
 }
 
+namespace {
+
+// The blocks of the blockmap as the Boom family's loader sets it up: the
+// lump's width and height, unless the lump is missing, shorter than its
+// header or of 64Ki values or more, when the game builds its own over the
+// vertices' bounds in cells of 128 units (the bounds found as the game finds
+// them: a vertex that lowers the minimum is not tried against the maximum).
+Result<std::int64_t> BlockmapBlocks(const WadSet& wads, std::optional<WadLump> blockmap,
+                                    std::optional<WadLump> vertexes) {
+    constexpr std::int64_t LargestLump = 2 * 0x10000;
+    if (blockmap && blockmap->size >= 8 && blockmap->size < LargestLump) {
+        auto bytes = wads.Read(*blockmap);
+        if (!bytes || bytes->size() < 8) return Failure{"cannot read its BLOCKMAP"};
+        return std::int64_t{LittleU16(*bytes, 4)} * LittleU16(*bytes, 6);
+    }
+    if (!vertexes) return Failure{"no BLOCKMAP or VERTEXES lump where the game reads them"};
+    auto bytes = wads.Read(*vertexes);
+    if (!bytes) return Failure{"cannot read its VERTEXES"};
+    constexpr std::size_t VertexSize = 4;
+    if (bytes->size() < VertexSize) return std::int64_t{1};
+    auto at = [&](std::size_t i, std::size_t part) {
+        return static_cast<std::int16_t>(LittleU16(*bytes, i * VertexSize + part));
+    };
+    std::int32_t minX = at(0, 0), maxX = minX, minY = at(0, 2), maxY = minY;
+    for (std::size_t i = 0; i < bytes->size() / VertexSize; ++i) {
+        std::int32_t x = at(i, 0), y = at(i, 2);
+        if (x < minX) {
+            minX = x;
+        } else if (x > maxX) {
+            maxX = x;
+        }
+        if (y < minY) {
+            minY = y;
+        } else if (y > maxY) {
+            maxY = y;
+        }
+    }
+    constexpr std::int32_t Cell = 128;
+    std::int64_t columns = (maxX - minX + 1 + Cell - 1) / Cell;
+    std::int64_t rows = (maxY - minY + 1 + Cell - 1) / Cell;
+    return columns * rows;
+}
+
+}  // namespace
+
 Result<MapCounts> CountMap(const WadSet& wads, const std::string& mapName) {
     auto marker = wads.FindLast(mapName);
     if (!marker) return Failure{"no map " + mapName + " in the WADs"};
@@ -198,6 +243,9 @@ Result<MapCounts> CountMap(const WadSet& wads, const std::string& mapName) {
         counts.sides +=
             (LittleU16(*lines, at + 10) != NoSide) + (LittleU16(*lines, at + 12) != NoSide);
     }
+    auto blocks = BlockmapBlocks(wads, lump(10, "BLOCKMAP"), lump(4, "VERTEXES"));
+    if (!blocks) return Failure{"map " + mapName + ": " + blocks.Reason()};
+    counts.blocks = *blocks;
     return counts;
 }
 

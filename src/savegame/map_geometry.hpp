@@ -57,6 +57,10 @@ Result<MapData> LoadMap(const WadSet& wads, const std::string& mapName);
 // back side has one).
 struct MapCounts {
     std::int64_t sectors = 0, lines = 0, sides = 0;
+    // The blocks of the blockmap the game builds (width times height): from
+    // the BLOCKMAP lump, or, where the game makes its own (no lump, or one of
+    // 64Ki values or more), from the vertices' bounds.
+    std::int64_t blocks = 0;
 };
 Result<MapCounts> CountMap(const WadSet& wads, const std::string& mapName);
 

@@ -17,8 +17,7 @@ std::optional<std::int64_t> EndMarkerOf(SaveFile& file, const Layout& layout) {
     });
 }
 
-std::optional<std::string> RecordsUnfit(SaveFile& file, const Layout& layout,
-                                        const Anchors& anchors) {
+Result<void> RecordsFit(SaveFile& file, const Layout& layout, const Anchors& anchors) {
     std::array<bool, MaxPlayers> present{};
     int records = 0;
     for (int p = 0; p < MaxPlayers; ++p) {
@@ -26,27 +25,27 @@ std::optional<std::string> RecordsUnfit(SaveFile& file, const Layout& layout,
         present[static_cast<std::size_t>(p)] = address && ReadFieldFlag(file, *address).set;
         records += present[static_cast<std::size_t>(p)];
     }
-    if (records == 0) return "no player is in the game";
+    if (records == 0) return Failure{"no player is in the game"};
     auto marker = EndMarkerOf(file, layout);
-    if (!marker) return "no end marker where the format has it";
+    if (!marker) return Failure{"no end marker where the format has it"};
     std::int64_t recordsEnd = RecordsEndOf(layout, anchors, records);
-    if (recordsEnd > *marker) return "the players' records run past the end marker";
-    if (*marker - recordsEnd > LargestBodySearch) return "far larger than any savegame";
+    if (recordsEnd > *marker) return Failure{"the players' records run past the end marker"};
+    if (*marker - recordsEnd > LargestBodySearch) return Failure{"far larger than any savegame"};
     if (layout.thinkers != nullptr) {
         // The map objects and specials, walked as the game's loader walks
         // them, up to the end marker.
         SaveBytes bytes(file, *marker + 1);
         ThinkerWalk walk = WalkThinkers(bytes, recordsEnd, *marker, *layout.body, *layout.thinkers);
-        if (bytes.Failed()) return "the file cannot be read";
-        if (walk.broken) return "the thinkers do not walk: " + walk.broken->message;
+        if (bytes.Failed()) return Failure{"the file cannot be read"};
+        if (walk.broken) return Failure{"the thinkers do not walk: " + walk.broken->message};
     }
     PlayerObjects objects = FindPlayerObjects(file, *layout.body, recordsEnd, *marker);
     for (int p = 0; p < MaxPlayers; ++p) {
         if (present[static_cast<std::size_t>(p)] && !objects.body[static_cast<std::size_t>(p)]) {
-            return "no body of player " + std::to_string(p + 1) + " among the map objects";
+            return Failure{"no body of player " + std::to_string(p + 1) + " among the map objects"};
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace talviron

@@ -12,10 +12,9 @@ namespace talviron {
 // before the end marker the format has, the thinkers walking to their end
 // there (where the layout has a table of them), and each present player's
 // body among the map objects. Values a player or this program may set
-// (maxima, weapons owned, health) are never asked. Null when the structure
+// (maxima, weapons owned, health) are never asked. Ok when the structure
 // holds; otherwise why not.
-std::optional<std::string> RecordsUnfit(SaveFile& file, const Layout& layout,
-                                        const Anchors& anchors);
+Result<void> RecordsFit(SaveFile& file, const Layout& layout, const Anchors& anchors);
 
 // Where the thinkers end in the file, by the layout's body rule.
 std::optional<std::int64_t> EndMarkerOf(SaveFile& file, const Layout& layout);

@@ -130,9 +130,15 @@ class Checker {
             WithMap(*found.counts);
             return;
         }
+        // A WAD given with --wad that gives no map is said, even when the
+        // walk finds the thinkers without it: the user asked for it.
+        const bool given = !options_.wads.empty() && options_.findWads;
+        if (given) {
+            out_.AddWhole(FindingKind::MapUnusable, "the WAD given was not used: " + found.error);
+        }
         if (!WithoutMap()) {
             std::string why =
-                found.error == "no WAD was looked for" ? "" : " (" + found.error + ")";
+                found.error == "no WAD was looked for" || given ? "" : " (" + found.error + ")";
             out_.AddWhole(FindingKind::ThinkersNotChecked,
                           "thinkers not checked: the map is needed (give --wad)" + why);
         }
@@ -170,7 +176,14 @@ class Checker {
             out_.Add(walk.broken->offset, walk.broken->kind, walk.broken->message);
             return;
         }
-        L().check->ends(b_, *walk.listEnd, out_);
+        if (L().check->tail != nullptr) {
+            L().check->tail(
+                b_, *walk.listEnd,
+                MapTail{.sectors = counts.sectors, .blocks = counts.blocks, .mobjs = walk.mobjs},
+                out_);
+        } else {
+            L().check->ends(b_, *walk.listEnd, out_);
+        }
         KnowObjects(walk);
     }
 
@@ -352,7 +365,7 @@ SaveCheck CheckSave(Savegame& save, const CheckOptions& options) {
         result.problems = std::move(out.List());
         return result;
     }
-    if (save.layout == &UnknownLayout) {
+    if (save.layout->standIn) {
         // The version text's place, or the end of a file too short to hold it.
         out.Add(24, FindingKind::UnknownFormat,
                 save.readOnly.value_or("not a savegame of a format this program knows"));

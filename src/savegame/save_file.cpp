@@ -1,8 +1,10 @@
 #include "savegame/save_file.hpp"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "savegame/system_message.hpp"
 
 namespace talviron {
 namespace {
@@ -40,13 +44,33 @@ const FileOps Posix{PosixOpen, ::fstat, ::pread,  nullptr,    ::close,    ::fdat
 constexpr auto LockWait = std::chrono::milliseconds(500);
 
 std::string Errno(int error) {
-    return std::strerror(error);
+    return SystemMessage(error);
+}
+
+// Whether the name leads to a file with no symbolic link on its way: one
+// call, where realpath reads each part of the name as a link. False when
+// this cannot be told (an older kernel).
+bool NoLinkOnTheWay(const std::string& name) {
+    struct open_how how {};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = ::syscall(SYS_openat2, AT_FDCWD, name.c_str(), &how, sizeof how);
+    if (fd < 0) return false;
+    ::close(static_cast<int>(fd));
+    return true;
 }
 
 // The name as it is opened from now on. A name with no symbolic link on its
 // way is kept as given (a test's stand-in open may compare it); one with a
 // link is replaced by its target, so the link is followed this once.
 std::string Resolve(const std::string& name) {
+    if (NoLinkOnTheWay(name)) {
+        // Then the real path is the lexical one, unless that ends in a
+        // separator or begins with two.
+        std::error_code error;
+        std::filesystem::path lexical = std::filesystem::absolute(name, error).lexically_normal();
+        if (!error && lexical.has_filename() && lexical.string().rfind("//", 0) != 0) return name;
+    }
     char* real = ::realpath(name.c_str(), nullptr);
     if (real == nullptr) return name;
     std::string target(real);
@@ -213,9 +237,9 @@ const FileOps& PosixFileOps() {
     return Posix;
 }
 
-SaveFile::SaveFile(std::string path, const FileOps& ops, OpenMode mode)
+SaveFile::SaveFile(std::string path, const FileOps& ops, OpenMode mode, std::string resolved)
     : path_(std::move(path)),
-      resolved_(Resolve(path_)),
+      resolved_(resolved.empty() ? Resolve(path_) : std::move(resolved)),
       ops_(&ops),
       writable_(mode != OpenMode::ReadOnly),
       serial_(++lastSerial),
@@ -330,14 +354,17 @@ void SaveFile::Release(Access& access) {
     access = {};
 }
 
-std::optional<std::string> SaveFile::CheckOpenable() const {
+Result<void> SaveFile::CheckOpenable() const {
     // Asked right after the constructor's look: its answer, not another open.
-    if (std::exchange(firstLookFresh_, false)) return firstLook_;
+    if (std::exchange(firstLookFresh_, false)) {
+        if (firstLook_) return Failure{*firstLook_};
+        return {};
+    }
     std::string reason;
     int fd = OpenByName(reason, nullptr, nullptr);
-    if (fd < 0) return reason;
+    if (fd < 0) return Failure{reason};
     ops_->close(fd);
-    return std::nullopt;
+    return {};
 }
 
 std::optional<std::int64_t> SaveFile::Size() {
@@ -460,13 +487,18 @@ bool SaveFile::ReadAt(int fd, std::int64_t position, std::span<std::uint8_t> out
 }
 
 bool SaveFile::Read(std::int64_t position, std::span<std::uint8_t> out, std::size_t* bytesInFile) {
-    std::fill(out.begin(), out.end(), std::uint8_t{0});
     if (bytesInFile != nullptr) *bytesInFile = 0;
     Access access;
-    if (!Acquire(access, "")) return false;
+    if (!Acquire(access, "")) {
+        std::fill(out.begin(), out.end(), std::uint8_t{0});
+        return false;
+    }
     std::size_t done = 0;
     bool ok = access.owned ? ReadAt(access.fd, position, out, done)
                            : CachedRead(access.fd, position, out, done);
+    // The first done bytes are the file's; the rest (all of a failed read)
+    // read as 0.
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(ok ? done : 0), out.end(), std::uint8_t{0});
     if (journal_.Holding()) journal_.Overlay(position, out);
     if (bytesInFile != nullptr) *bytesInFile = done;
     Release(access);

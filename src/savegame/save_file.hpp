@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "savegame/result.hpp"
 #include "savegame/write_journal.hpp"
 
 namespace talviron {
@@ -77,8 +78,10 @@ enum class OpenMode {
 // Reads of more than 128 KiB go to the file as they are.
 class SaveFile {
   public:
+    // resolved: the name with no symbolic link on its way, when the caller
+    // knows it already (a listing resolves each folder once), else empty.
     explicit SaveFile(std::string path, const FileOps& ops = PosixFileOps(),
-                      OpenMode mode = OpenMode::ReadWrite);
+                      OpenMode mode = OpenMode::ReadWrite, std::string resolved = {});
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
@@ -100,9 +103,9 @@ class SaveFile {
     // system when it ends (it waits for keys with no more than it needs).
     bool GivesMemoryBack() const { return keepsBlocksBack_; }
 
-    // Null when the file opens in the chosen mode and is a regular file;
+    // Ok when the file opens in the chosen mode and is a regular file;
     // otherwise the reason it does not.
-    [[nodiscard]] std::optional<std::string> CheckOpenable() const;
+    Result<void> CheckOpenable() const;
 
     // The file's size in bytes; null (and the failure recorded) when it
     // cannot be opened.

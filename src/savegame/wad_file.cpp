@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "savegame/little_endian.hpp"
+#include "savegame/system_message.hpp"
 
 namespace talviron {
 namespace {
@@ -44,7 +45,7 @@ Result<WadSource> OpenWadFile(const std::string& path) {
     // As a savegame is opened: a FIFO or a device given as a WAD must not
     // block the open, and is then refused for not being a regular file.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return Failure{path + ": " + std::strerror(errno)};
+    if (fd < 0) return Failure{path + ": " + SystemMessage(errno)};
     auto held = std::make_shared<Fd>(fd);
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Failure{path + ": not a regular file"};

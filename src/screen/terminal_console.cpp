@@ -137,6 +137,7 @@ void WaitWithSignals(struct pollfd* fds, nfds_t count, int timeoutMs) {
 // (about 336 kB) are never made. Declared here, as <term.h> defines a macro
 // for every capability name (lines, columns, bell...).
 extern "C" {
+void use_env(bool use);
 int setupterm(const char* term, int fd, int* error);
 char* tigetstr(const char* name);
 int tigetnum(const char* name);
@@ -163,10 +164,11 @@ void Put(const char* capability) {
     if (capability != nullptr) tputs(capability, 1, PutByte);
 }
 
-void FlushOutput() {
+// How many of the bytes went out: all, unless the terminal fails.
+std::size_t WriteAll(std::string_view bytes) {
     std::size_t done = 0;
-    while (done < output.size()) {
-        ssize_t n = write(STDOUT_FILENO, output.data() + done, output.size() - done);
+    while (done < bytes.size()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
@@ -180,6 +182,11 @@ void FlushOutput() {
             break;  // a terminal that has hung up takes nothing more
         }
     }
+    return done;
+}
+
+void FlushOutput() {
+    WriteAll(output);
     output.clear();
 }
 
@@ -291,6 +298,17 @@ std::string AsciiOnly(std::string_view text) {
     return out;
 }
 
+// A positive number from the environment, else the description's, else
+// the fallback.
+int SizeFromEnvironment(const char* name, int described, int fallback) {
+    if (const char* text = std::getenv(name); text != nullptr && *text != '\0') {
+        char* end = nullptr;
+        long value = std::strtol(text, &end, 10);
+        if (*end == '\0' && value > 0 && value < 100000) return static_cast<int>(value);
+    }
+    return described > 0 ? described : fallback;
+}
+
 // Whether the tty driver shows a typed Ctrl-C itself (as ^C).
 bool TerminalEchoesControlKeys() {
     struct termios modes {};
@@ -301,15 +319,16 @@ bool TerminalEchoesControlKeys() {
 }  // namespace
 
 TerminalConsole::TerminalConsole() {
-    // Only the character set and the system's messages (strerror) follow
-    // the user's locale: loading the other categories costs a dozen opens.
+    // Only the character set follows the user's locale here (loading the
+    // other categories costs a dozen opens); the system's messages follow
+    // it from the first one shown (SystemMessage).
     std::setlocale(LC_CTYPE, "");
-    std::setlocale(LC_MESSAGES, "");
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 TerminalConsole::~TerminalConsole() {
     EndFullScreen();
+    FlushLines();
 }
 
 void TerminalConsole::SetMode(DisplayMode mode) {
@@ -317,6 +336,7 @@ void TerminalConsole::SetMode(DisplayMode mode) {
     if (mode == DisplayMode::FullScreen) {
         StartFullScreen();
     } else {
+        FlushLines();
         EndFullScreen();
     }
 }
@@ -324,6 +344,9 @@ void TerminalConsole::SetMode(DisplayMode mode) {
 void TerminalConsole::LoadTerminal() {
     if (terminalLoaded_) return;
     int error = 0;
+    // The window's size is the program's own (ReadSize): setupterm need not
+    // ask it of the terminal too.
+    use_env(false);
     if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
         throw ConsoleUnavailable("the terminal type is not known");
     }
@@ -349,23 +372,28 @@ void TerminalConsole::LoadTerminal() {
 void TerminalConsole::StartFullScreen() {
     if (fullScreen_) return;
     InstallSignals();
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    // The modes and the window size asked of the terminals are the tests
+    // that they are terminals (as isatty asks), and are kept for the start.
+    struct termios modes {};
+    struct winsize size {};
+    if (tcgetattr(STDIN_FILENO, &modes) != 0 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+        FlushLines();
         throw ConsoleUnavailable("the full screen needs a terminal on standard input and output");
     }
-    struct winsize size {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
-        (size.ws_col < ScreenColumns || size.ws_row < ScreenRows)) {
+    if (size.ws_col < ScreenColumns || size.ws_row < ScreenRows) {
         // Ask an xterm-like terminal to make its window 80x50; others ignore it.
-        std::fputs("\033[8;50;80t", stdout);
+        waitingLines_ += "\033[8;50;80t";
     }
-    std::fflush(stdout);
+    FlushLines();
     LoadTerminal();
-    EnterFullScreen();
+    EnterFullScreen(&modes, &size);
     fullScreen_ = true;
 }
 
-void TerminalConsole::EnterFullScreen() {
-    if (tcgetattr(STDIN_FILENO, &shellModes_) == 0) {
+void TerminalConsole::EnterFullScreen(const struct termios* modesNow,
+                                      const struct winsize* sizeNow) {
+    if (modesNow != nullptr) shellModes_ = *modesNow;
+    if (modesNow != nullptr || tcgetattr(STDIN_FILENO, &shellModes_) == 0) {
         shellModesSaved_ = true;
         // Raw, without echo or CR-to-LF: Ctrl-C and Ctrl-Z arrive as keys
         // (the program acts on them itself), Enter as CR, nothing echoed.
@@ -376,10 +404,10 @@ void TerminalConsole::EnterFullScreen() {
         modes.c_cc[VTIME] = 0;
         tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
     }
+    // Written with the first frame.
     Put(Capability("smcup"));
     Put(Capability("smkx"));
-    FlushOutput();
-    ReadSize();
+    ReadSize(sizeNow);
     fullRedraw_ = true;
 }
 
@@ -414,18 +442,35 @@ void TerminalConsole::SetCursorShape() {
         Put(tiparm(shape, 4));  // steady underline
         cursorShapeSet_ = true;
     }
-    FlushOutput();
+    // Written with the next frame, which comes before any key is read.
 }
 
 void TerminalConsole::WriteLine(std::string_view text) {
-    std::string ascii;
-    if (!utf8_) text = ascii = AsciiOnly(text);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
+    if (utf8_) {
+        waitingLines_ += text;
+    } else {
+        waitingLines_ += AsciiOnly(text);
+    }
+    waitingLines_ += '\n';
+    if (fullScreen_) FlushLines();
+}
+
+void TerminalConsole::FlushLines() {
+    if (waitingLines_.empty()) return;
+    // One write (stdio would make one per line on a terminal). What fails
+    // goes on through stdio, which fails the same way and keeps the error
+    // for the exit status.
     std::fflush(stdout);
+    std::size_t done = WriteAll(waitingLines_);
+    if (done < waitingLines_.size()) {
+        std::fwrite(waitingLines_.data() + done, 1, waitingLines_.size() - done, stdout);
+        std::fflush(stdout);
+    }
+    waitingLines_.clear();
 }
 
 void TerminalConsole::Delay(int milliseconds) {
+    FlushLines();
     // From the banner on, signals end the program through the key waits.
     InstallSignals();
     using namespace std::chrono;
@@ -458,14 +503,17 @@ bool TerminalConsole::TooSmall() const {
     return columns_ < ScreenColumns || lines_ < ScreenRows;
 }
 
-void TerminalConsole::ReadSize() {
+void TerminalConsole::ReadSize(const struct winsize* sizeNow) {
     struct winsize size {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (sizeNow != nullptr) size = *sizeNow;
+    if ((sizeNow != nullptr || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) && size.ws_row > 0 &&
+        size.ws_col > 0) {
         lines_ = size.ws_row;
         columns_ = size.ws_col;
     } else {
-        lines_ = tigetnum("lines") > 0 ? tigetnum("lines") : 24;
-        columns_ = tigetnum("cols") > 0 ? tigetnum("cols") : 80;
+        // LINES and COLUMNS first, as setupterm would read them.
+        lines_ = SizeFromEnvironment("LINES", tigetnum("lines"), 24);
+        columns_ = SizeFromEnvironment("COLUMNS", tigetnum("cols"), 80);
     }
 }
 

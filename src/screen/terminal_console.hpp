@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <array>
@@ -47,7 +48,9 @@ class TerminalConsole : public Console {
     // terminal's modes, again after a suspension too.
     void StartFullScreen();
     void EndFullScreen();
-    void EnterFullScreen();
+    // The modes and size already asked of the terminal, if any.
+    void EnterFullScreen(const struct termios* modesNow = nullptr,
+                         const struct winsize* sizeNow = nullptr);
     void LeaveFullScreen();
     void Render();
     void RenderTooSmall();
@@ -56,7 +59,7 @@ class TerminalConsole : public Console {
     void SetColour(Colour colour);
     void PutGlyph(std::uint8_t glyph);
     bool TooSmall() const;
-    void ReadSize();
+    void ReadSize(const struct winsize* sizeNow = nullptr);
     void Resize();
     void FillInput();
     Match MatchKey(std::size_t& length, TerminalKey& key) const;
@@ -66,6 +69,7 @@ class TerminalConsole : public Console {
     void HandleSignal(int signal);
     void RestoreCursorShape();
     void WaitForInput(int timeoutMs);
+    void FlushLines();
 
     bool terminalLoaded_ = false;
     bool fullScreen_ = false;  // the full screen is on
@@ -86,6 +90,9 @@ class TerminalConsole : public Console {
     bool boldShown_ = false;
     std::vector<DescribedKey> keys_;
     std::string input_;  // bytes read and not yet decoded
+    // Lines outside the full screen, written together when the program
+    // next waits, changes mode or ends (the banner is one write).
+    std::string waitingLines_;
     std::optional<KeyPress> pending_;
     std::array<std::array<Cell, ScreenColumns>, ScreenRows> shown_{};
 };

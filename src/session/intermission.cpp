@@ -17,10 +17,16 @@ const MapData* MapAtHand(Session& session) {
     if (key != session.mapCache.key) {
         Game game = KnowGame(session.save, session.fileName, session.wads).game;
         Result<SaveMap> load = LoadSaveMap(session.save, wads->paths, game);
-        session.mapCache = {.key = key, .map = {}};
+        session.mapCache = {.key = key, .map = {}, .why = load ? "" : load.Reason()};
         if (load) session.mapCache.map = std::move(load->map);
     }
     return session.mapCache.map ? &*session.mapCache.map : nullptr;
+}
+
+std::string WhyNoMapAtHand(Session& session) {
+    Result<WadChoice> wads = ChooseWads(session.save, session.fileName, session.wads);
+    if (!wads) return wads.Reason();
+    return MapAtHand(session) != nullptr ? "" : session.mapCache.why;
 }
 
 std::optional<LevelTotals> TotalsAtHand(Session& session) {

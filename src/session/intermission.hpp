@@ -17,6 +17,10 @@ namespace talviron {
 // fits the save; null otherwise. Read once per map and file.
 const MapData* MapAtHand(Session& session);
 
+// Why MapAtHand has no map (no WAD found, one that cannot be read, no such
+// map in them, a map that does not fit); empty when it has one.
+std::string WhyNoMapAtHand(Session& session);
+
 // The totals of the save's map at its skill; null where the map is not at hand.
 std::optional<LevelTotals> TotalsAtHand(Session& session);
 

@@ -1,6 +1,9 @@
 #include "session/session.hpp"
 
 #include <array>
+#include <string>
+
+#include "session/intermission.hpp"
 
 namespace talviron {
 namespace {
@@ -67,6 +70,12 @@ SessionCommand::SessionCommand(Session& session, bool willWrite)
         RefreshSession(session);
     } else {
         StartSession(session);
+        // A WAD given with --wad that gives no map is said from the start:
+        // the map's name and totals go without it.
+        if (!session.wads.empty() && !session.notice) {
+            std::string why = WhyNoMapAtHand(session);
+            if (!why.empty()) session.notice = "The WAD given was not used: " + why + ".";
+        }
     }
 }
 

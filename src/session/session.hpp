@@ -32,6 +32,7 @@ struct Session {
     struct MapCache {
         std::string key{};
         std::optional<MapData> map{};
+        std::string why{};  // without a map: why its load failed
     } mapCache{};
     bool started = false;  // StartSession has detected the layout
 };

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -188,6 +189,39 @@ TEST(Check, TheSavesWadsWithoutTheLumpsThatHoldNoMap) {
     EXPECT_TRUE(run.out.ends_with(path + ": ok (Woof! 12-14)\n")) << run.out;
 }
 
+// A WAD given with --wad that gives no map is named with the reason, as a
+// note, also when the thinkers are then found without the map.
+TEST(Check, AWadGivenThatGivesNoMapIsSaid) {
+    REQUIRE_FREEDOOM();
+    TempDir dir;
+    const std::string fifo = dir.File("pipe.wad");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // MAP20: a DOOM 1.9 save keeps it as episode 1, map 20, which
+    // freedoom1.wad lacks.
+    const std::string path = Fixture("chocolate-map20.dsg");
+    struct Case {
+        const char* what;
+        std::string wad;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing", dir.File("none.wad"), dir.File("none.wad") + ": "},
+        {"a FIFO", fifo, fifo + ": not a regular file"},
+        {"without the map", IwadOf("doom1-e1m1.dsg"), "no map E1M20 in the WADs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome run = Script({"--check", "--strict", "--wad", c.wad, path});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(HasLineWith(run.out, path + ": note: the WAD given was not used: ", c.reason))
+            << run.out;
+        EXPECT_TRUE(HasLineWith(run.out, path + ": note: walked without the map: ", "")) << run.out;
+        EXPECT_TRUE(run.out.ends_with(path + ": ok (DOOM 1.9)\n")) << run.out;
+        Outcome json = Script({"--check", "--json", "--wad", c.wad, path});
+        EXPECT_NE(json.out.find("\"kind\":\"map-unusable\""), std::string::npos) << json.out;
+    }
+}
+
 // Without the map, the start is looked for and taken only when the walk
 // from it reaches the end marker: on every sound save it is found.
 TEST(Check, SoundFixturesAreOkWithoutTheMap) {
@@ -331,6 +365,48 @@ const Broken BrokenSaves[] = {
     {"garbage after DSDA-Doom's marker", "dsda2-map01-cheats.dsg",
      [](Image& i) { i.insert(i.end(), {'x'}); }, 94447, "left-over", W,
      "1 bytes after the end marker at 94446 that no known trailer explains"},
+    // What DSDA-Doom reads after the thinkers' lists, up to its marker.
+    {"a sound target past the map objects, DSDA-Doom 0.28", "dsda028-map01.dsg",
+     [](Image& i) { PutLE(i, 133117, 4, 60000); }, 133117, "links", E,
+     "sector 0's sound target is map object 60000 (at 133117), but the thinkers hold 104 (the "
+     "game stops: \"Corrupt savegame\")"},
+    {"a block's count made huge, DSDA-Doom 0.29", "dsda029-map01.dsg",
+     [](Image& i) { PutLE(i, 134701, 4, 100000000); }, 134701, "past-end", E,
+     "the 100000000 entries of block 0 of the blockmap (count at 134701) run past the end of the "
+     "file (141082 bytes)"},
+    {"a count below 0, DSDA-Doom 0.27", "dsda027-map01.dsg",
+     [](Image& i) { PutLE(i, 137861, 4, 0xffffffff); }, 137861, "links", E,
+     "the count of the friends' list is -1 (at 137861), below 0: the game reads none and loads a "
+     "broken game"},
+    {"a block's link to no map object, DSDA-Doom 0.25", "dsda21-map01.dsg",
+     [](Image& i) { PutLE(i, 88352, 4, 0); }, 88352, "links", E,
+     "an entry of block 66 of the blockmap names no map object (0 at 88352) (the game stops: "
+     "\"P_UnArchiveBlockLinks: mobj does not exist!\")"},
+    {"a map object's sector whose list does not name it, DSDA-Doom 0.28", "dsda028-map01.dsg",
+     [](Image& i) { PutLE(i, 139793, 4, 1); }, 139793, "links", E,
+     "an entry of the sectors map object 1 touches is sector 1 (at 139793), whose list does not "
+     "name it (the game stops: \"dsda_UnArchiveMSecNodes: mobj missing in sector msecnodes!\")"},
+    {"a map object's sector past the map's, DSDA-Doom 0.25", "dsda21-map01.dsg",
+     [](Image& i) { PutLE(i, 93176, 4, 500); }, 93176, "links", E,
+     "an entry of the sectors map object 1 touches is sector 500 (at 93176), but the map has "
+     "198: the game reads outside its sectors"},
+    {"the automap's marks made huge, DSDA-Doom 0.27", "dsda027-map01.dsg",
+     [](Image& i) { PutLE(i, 141137, 4, 1000000); }, 141137, "past-end", E,
+     "the 1000000 entries of the automap's marks (count at 141137) run past the end of the file "
+     "(141158 bytes)"},
+    {"DSDA-Doom 0.28's end marker", "dsda028-map01.dsg", [](Image& i) { i[141053] = 0; }, 141053,
+     "end-marker", E,
+     "no end marker: the byte after the port's counters is 0 at 141053, not 0xe6 (the game "
+     "stops: \"G_DoLoadGame: Bad savegame\")"},
+    {"a byte of DSDA-Doom 0.29's last values deleted", "dsda029-map01.dsg",
+     [](Image& i) { i.erase(i.begin() + 141080); }, 141081, "past-end", E,
+     "the end marker at 141081 runs past the end of the file (141081 bytes)"},
+    {"bytes after DSDA-Doom 0.28's marker", "dsda028-map01.dsg",
+     [](Image& i) {
+         i.insert(i.end(), {'T', 0xe6, 'X'});
+     },
+     141054, "left-over", W,
+     "3 bytes after the end marker at 141053 that no known trailer explains"},
     {"health apart", "chocolate-map01-cheats.dsg", [](Image& i) { PutLE(i, 26288, 4, 150); }, 26288,
      "health-apart", W,
      "player 1's health is 100 in the record (at 84) but 150 in the body (at 26288)"},
@@ -407,6 +483,39 @@ TEST(Check, BrokenCopiesNameTheProblemItsOffsetAndSeverity) {
         std::string problem = "{\"offset\":" + std::to_string(broken.offset) + ",\"severity\":\"" +
                               severity + "\",\"kind\":\"" + broken.kind + "\"";
         EXPECT_NE(lines[0].find(problem), std::string::npos) << lines[0];
+    }
+}
+
+// Without the map, DSDA-Doom's marker is found from the end of the file:
+// bytes after it are a warning, the walk done, in every release. (An 0xe6
+// among them may be taken for the marker: only the map's walk is exact.)
+TEST(Check, WithoutTheMapBytesAfterDsdaDoomsMarkerAreAWarning) {
+    for (const char* fixture :
+         {"dsda21-map01.dsg", "dsda027-map01.dsg", "dsda028-map01.dsg", "dsda029-map01.dsg"}) {
+        SCOPED_TRACE(fixture);
+        TempDir dir;
+        std::string path = dir.File("appended.dsg");
+        Image image = ReadFile(Fixture(fixture));
+        const auto marker = static_cast<std::int64_t>(image.size()) - 1;
+        image.insert(image.end(), {'T', 'A', 'L'});
+        WriteFile(path, image);
+        SaveFile file(path, PosixFileOps(), OpenMode::ReadOnly);
+        Savegame save{.file = file};
+        DetectLayout(save);
+        SaveCheck check = CheckSave(save);
+        int warnings = 0;
+        for (const CheckProblem& p : check.problems) {
+            EXPECT_NE(p.severity, Severity::Error) << p.message;
+            EXPECT_NE(p.kind, FindingKind::ThinkersNotChecked) << p.message;
+            if (p.severity != Severity::Warning) continue;
+            ++warnings;
+            EXPECT_EQ(p.kind, FindingKind::LeftOver);
+            EXPECT_EQ(p.offset, marker + 1);
+            EXPECT_TRUE(
+                p.message.starts_with("3 bytes after the end marker at " + std::to_string(marker)))
+                << p.message;
+        }
+        EXPECT_EQ(warnings, 1);
     }
 }
 
@@ -650,16 +759,20 @@ TEST(List, FoldersGivenAndOneThatIsNot) {
     fs::copy_file(Fixture("chocolate-coop-dead.dsg"), dir.Path() / "coop.dsg");
     fs::create_directory(dir.Path() / "sub");
     fs::copy_file(Fixture("woof-map01.dsg"), dir.Path() / "sub" / "w.dsg");
+    // A link to a save beside it, and a folder given by a link to it.
+    fs::create_symlink(dir.Path() / "coop.dsg", dir.Path() / "link.dsg");
+    fs::create_directory_symlink(dir.Path() / "sub", dir.Path() / "alias");
     Outcome run = Script({"--list", dir.Path().string(), dir.File("nowhere"), dir.File("sub/w.dsg"),
-                          dir.File("a.dsg")});
+                          dir.File("a.dsg"), dir.File("alias")});
     EXPECT_EQ(run.status, 1);
     std::vector<std::string> names;
     for (const std::string& line : Lines(run.out)) {
         if (!line.starts_with("  ")) names.push_back(line);
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{dir.File("a.dsg"), dir.File("coop.dsg"),
-                                               dir.File("sub/w.dsg")}))
+    // Of the names of one file, the first in order is listed.
+    EXPECT_EQ(names, (std::vector<std::string>{dir.File("a.dsg"), dir.File("alias/w.dsg"),
+                                               dir.File("coop.dsg")}))
         << run.out;
     EXPECT_NE(run.out.find("\n  player 2: health 0, armor 0, dead, kills 0"), std::string::npos)
         << run.out;

@@ -389,6 +389,35 @@ TEST(Formats, UnprovenFormatsAreShownReadOnly) {
     }
 }
 
+// DSDA-Doom loads a save with bytes after its end marker: each release's
+// save, with bytes appended (one of them 0xe6), is still told apart and
+// written, the bytes after it kept.
+TEST(Formats, BytesAfterDsdaDoomsMarkerKeepTheReleaseAndTheWrites) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"dsda21-map01.dsg", "(DSDA-Doom 0.25)"},
+        {"dsda027-map01.dsg", "(DSDA-Doom 0.27)"},
+        {"dsda028-map01.dsg", "(DSDA-Doom 0.28)"},
+        {"dsda029-map01.dsg", "(DSDA-Doom 0.29)"},
+    };
+    const std::vector<std::uint8_t> appended{'T', 0xe6, 1, 0, 0, 0, 'X'};
+    for (const auto& [fixture, release] : cases) {
+        SCOPED_TRACE(fixture);
+        support::TempDir dir;
+        Image image = Fixture(fixture);
+        image.insert(image.end(), appended.begin(), appended.end());
+        std::string path = Copy(dir, image);
+        ScriptRun print = Script({"--print", path});
+        EXPECT_EQ(print.status, 0) << print.err;
+        EXPECT_NE(print.out.find(release), std::string::npos) << print.out;
+        ScriptRun set = Script({"--set", "health=150", path});
+        EXPECT_EQ(set.status, 0) << set.err;
+        Image written = support::ReadFile(path);
+        ASSERT_EQ(written.size(), image.size());
+        EXPECT_TRUE(std::equal(appended.begin(), appended.end(), written.end() - 7));
+        EXPECT_FALSE(written == image);
+    }
+}
+
 // The WAD a save needs, as the save names it.
 TEST(Formats, TheWadTheSaveNames) {
     struct Case {

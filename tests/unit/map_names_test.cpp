@@ -169,6 +169,67 @@ TEST(MapNames, TheRescueRefusesAWadWithoutTheSavesMap) {
         << folder.out;
 }
 
+// --print and --json with a WAD that gives no map say so on standard
+// error, with the reason, and print the rest as without it; the right WAD
+// says nothing.
+TEST(MapNames, PrintAndJsonSayAWadGivenThatGivesNoMap) {
+    if (!WadsThere()) GTEST_SKIP() << "the freedoom WADs are not installed";
+    support::TempDir dir;
+    const std::string path = Placed(dir, "chocolate-map07-lift.dsg");
+    struct Case {
+        std::string wad;
+        std::string said;  // empty: nothing said
+    };
+    const Case cases[] = {
+        {dir.File("none.wad"), ": the WAD given was not used: cannot open " + dir.File("none.wad")},
+        // Nothing tells which game the save is of: freedoom1.wad's E1M7 is tried.
+        {Freedoom1,
+         ": the WAD given was not used: E1M7 of freedoom1.wad is not the save's map: its 696 "
+         "sectors"},
+        {Freedoom2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wad);
+        for (const char* mode : {"--print", "--json"}) {
+            Outcome run = Script({mode, "--wad", c.wad, path});
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(run.out, "");
+            if (c.said.empty()) {
+                EXPECT_EQ(run.err, "");
+            } else {
+                EXPECT_TRUE(run.err.starts_with("talviron: " + path + c.said)) << run.err;
+            }
+        }
+    }
+}
+
+// The full screen started with a WAD that gives no map says so on row 46
+// from the first screen; with the right WAD it says nothing.
+TEST(MapNames, TheFullScreenSaysAWadGivenThatGivesNoMap) {
+    if (!WadsThere()) GTEST_SKIP() << "the freedoom WADs are not installed";
+    support::TempDir dir;
+    const std::string path = Placed(dir, "chocolate-map07-lift.dsg", "savegames/freedoom2.wad");
+    struct Case {
+        std::string wad;
+        std::string row;
+    };
+    const Case cases[] = {
+        {Freedoom1, "The WAD given was not used: freedoom1.wad has no MAP07."},
+        {Freedoom2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wad);
+        SaveFile file(path);
+        Session session{.save = Savegame{.file = file}, .fileName = path};
+        session.wads = {c.wad};
+        // The first redraw starts the session, as the main loop's does.
+        MemoryConsole console;
+        DrawStatusScreen(console, session);
+        std::string row = console.RowText(NoticeRow);
+        EXPECT_EQ(row.substr(0, c.row.size() + 1), c.row + " ") << row;
+    }
+}
+
 // R in the full screen with --wad: refused on row 46, wrapped onto row 47
 // rather than cut, the point first.
 TEST(MapNames, RescuePromptNamesTheWadAndTheMap) {

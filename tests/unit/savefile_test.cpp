@@ -255,7 +255,7 @@ TEST(FieldAccess, CheckOpenableRefusesWhatIsNotARegularFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(!SaveFile(c.path).CheckOpenable(), c.openable);
+        EXPECT_EQ(SaveFile(c.path).CheckOpenable().Ok(), c.openable);
     }
 }
 
@@ -283,22 +283,64 @@ TEST(SaveFileIdentity, SymlinkSwappedInIsNotFollowed) {
 }
 
 // A link named on the command line is followed once, at start-up: pointed
-// elsewhere later, it does not take the writes with it.
+// elsewhere later, it does not take the writes with it. The link may be the
+// file's own name or a folder on the way to it.
 TEST(SaveFileIdentity, SymlinkNamedAtStartUpIsFollowedOnce) {
-    TempDir dir;
-    std::string first = MakeSave(dir, "first.dsg", 8);
-    std::string second = MakeSave(dir, "second.dsg", 8);
-    std::string link = dir.File("link.dsg");
-    std::filesystem::create_symlink("first.dsg", link);
-    SaveFile file(link);
-    std::filesystem::remove(link);
-    std::filesystem::create_symlink("second.dsg", link);
+    for (bool folderLink : {false, true}) {
+        SCOPED_TRACE(folderLink ? "a folder's link on the way" : "the file's own name a link");
+        TempDir dir;
+        std::filesystem::create_directory(dir.File("one"));
+        std::filesystem::create_directory(dir.File("two"));
+        std::string first = MakeSave(dir, "one/first.dsg", 8);
+        std::string second = MakeSave(dir, "two/first.dsg", 8);
+        std::string link = folderLink ? dir.File("folder") : dir.File("link.dsg");
+        std::string name = folderLink ? link + "/first.dsg" : link;
+        std::filesystem::create_symlink(folderLink ? "one" : "one/first.dsg", link);
+        SaveFile file(name);
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(folderLink ? "two" : "two/first.dsg", link);
 
-    ASSERT_TRUE(WriteFieldByte(file, At(3), 9));
-    EXPECT_EQ(ReadFile(first), MakeImage(8, {{3, {9}}}));
-    EXPECT_EQ(ReadFile(second), MakeImage(8));
-    EXPECT_EQ(file.Path(), link);
-    EXPECT_EQ(file.Generation(), 0u);
+        ASSERT_TRUE(WriteFieldByte(file, At(3), 9));
+        EXPECT_EQ(ReadFile(first), MakeImage(8, {{3, {9}}}));
+        EXPECT_EQ(ReadFile(second), MakeImage(8));
+        EXPECT_EQ(file.Path(), name);
+        EXPECT_EQ(file.Generation(), 0u);
+    }
+}
+
+std::vector<std::string> openedNames;
+
+int RecordOpen(const char* path, int flags) {
+    openedNames.emplace_back(path);
+    return ::open(path, flags);
+}
+
+// A name with no link on the way is opened as it was given; one with a
+// link, by its target.
+TEST(SaveFileIdentity, NameWithoutLinksIsOpenedAsGiven) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("one"));
+    std::string save = MakeSave(dir, "one/a.dsg", 8);
+    std::filesystem::create_directory_symlink("one", dir.File("link"));
+    std::string real = std::filesystem::canonical(save).string();
+    const struct {
+        std::string name, opened;
+    } cases[] = {
+        {save, save},
+        {dir.File("one/./a.dsg"), dir.File("one/./a.dsg")},
+        {dir.File("one/../one/a.dsg"), dir.File("one/../one/a.dsg")},
+        {dir.File("link/a.dsg"), real},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileOps ops = PosixFileOps();
+        ops.open = RecordOpen;
+        openedNames.clear();
+        SaveFile file(c.name, ops);
+        ASSERT_EQ(ReadFieldByte(file, At(0)).value, 0u);
+        ASSERT_FALSE(openedNames.empty());
+        EXPECT_EQ(openedNames.front(), c.opened);
+    }
 }
 
 // The game saves by writing a new file and renaming it over the old one:
@@ -410,7 +452,7 @@ TEST(SaveFileModes, ReadOnlyFilesReadAndRefuseWrites) {
         ASSERT_EQ(::chmod(path.c_str(), c.bits), 0);
         const Image before = ReadFile(path);
         SaveFile file(path, ops, c.mode);
-        EXPECT_EQ(!file.CheckOpenable(), c.openable);
+        EXPECT_EQ(file.CheckOpenable().Ok(), c.openable);
         EXPECT_EQ(file.Writable(), c.writable);
         EXPECT_EQ(ReadFieldByte(file, At(0)).ok, c.openable);
         if (c.openable) {
