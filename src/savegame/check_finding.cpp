@@ -43,13 +43,20 @@ constexpr KindInfo Kinds[] = {
     // perhaps, but nothing past the header or records was checked.
     {FindingKind::NotWalked, "not-walked", Severity::Warning},
     {FindingKind::FoundWithoutMap, "found-without-map", Severity::Note},
+    // An index the loader turns into a table entry or a pointer, outside
+    // the table: the game reads other memory with it.
+    {FindingKind::Index, "index", Severity::Error},
+    // Past the engine's own table, where a DEHACKED lump may add entries:
+    // sound in the game made with one, broken without.
+    {FindingKind::IndexPastBuiltIn, "index-past-built-in", Severity::Warning},
+    // A state the game never writes; its loader takes it and plays on.
+    {FindingKind::PlayerState, "player-state", Severity::Warning},
 };
 
 // Every kind in the table, in the enum's order: a kind added to one and
 // not the other does not compile.
 constexpr bool EveryKindInOrder() {
-    if (std::size(Kinds) != static_cast<std::size_t>(FindingKind::FoundWithoutMap) + 1)
-        return false;
+    if (std::size(Kinds) != static_cast<std::size_t>(FindingKind::PlayerState) + 1) return false;
     for (std::size_t i = 0; i < std::size(Kinds); ++i) {
         if (Kinds[i].kind != static_cast<FindingKind>(i)) return false;
     }

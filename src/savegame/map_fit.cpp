@@ -43,31 +43,31 @@ bool ThinkersFollow(Savegame& save, std::int64_t worldBytes, std::int64_t sector
 
 }  // namespace
 
-std::optional<std::string> MapUnfit(Savegame& save, const MapData& map) {
+Result<void> MapFits(Savegame& save, const MapData& map) {
     const BodyRule* rule = save.layout->body;
-    if (rule == nullptr) return std::nullopt;
+    if (rule == nullptr) return {};
     const auto sectors = static_cast<std::int64_t>(map.floors.size());
     std::int64_t least = sectors * rule->sectorRecord;
     if (rule->lineRecord == 0) {
         auto world = SavedWorldBytes(save);
-        if (!world || least <= *world) return std::nullopt;
-        return "its " + std::to_string(sectors) + " sectors need " + std::to_string(least) +
-               " bytes of the save's world, which has " + std::to_string(*world);
+        if (!world || least <= *world) return {};
+        return Failure{"its " + std::to_string(sectors) + " sectors need " + std::to_string(least) +
+                       " bytes of the save's world, which has " + std::to_string(*world)};
     }
     least = WorldRecordBytes(*rule, sectors, static_cast<std::int64_t>(map.lines),
                              static_cast<std::int64_t>(map.linedSides)) +
             rule->afterWorld;
     // The map's world walked exactly: the thinkers start where it ends.
-    if (ThinkersFollow(save, least, sectors)) return std::nullopt;
+    if (ThinkersFollow(save, least, sectors)) return {};
     // Else the world's size the thinkers are found at, for the message, or
     // when that walk broke on the save's own thinkers (a class whose size is
     // not known), for the answer; the world may begin on a multiple of four:
     // up to three bytes of padding.
     auto world = SavedWorldBytes(save);
-    if (!world || (*world >= least && *world <= least + 3)) return std::nullopt;
-    return "its " + std::to_string(sectors) + " sectors, " + std::to_string(map.lines) +
-           " lines and " + std::to_string(map.linedSides) + " sides make " + std::to_string(least) +
-           " bytes; the save's has " + std::to_string(*world);
+    if (!world || (*world >= least && *world <= least + 3)) return {};
+    return Failure{"its " + std::to_string(sectors) + " sectors, " + std::to_string(map.lines) +
+                   " lines and " + std::to_string(map.linedSides) + " sides make " +
+                   std::to_string(least) + " bytes; the save's has " + std::to_string(*world)};
 }
 
 namespace {
@@ -82,14 +82,9 @@ int HeaderNumber(Savegame& save, FieldId id) {
 }  // namespace
 
 Result<SaveMap> LoadSaveMap(Savegame& save, const std::vector<std::string>& wadPaths, Game game) {
-    WadSet wads;
-    for (const std::string& path : wadPaths) {
-        Result<WadSource> source = OpenWadFile(path);
-        if (!source) return Failure{"cannot open " + source.Reason()};
-        if (Result<void> added = wads.Add(std::move(*source)); !added) {
-            return Failure{added.Reason()};
-        }
-    }
+    Result<WadSet> opened = OpenWads(wadPaths);
+    if (!opened) return Failure{opened.Reason()};
+    WadSet& wads = *opened;
     const int episode = HeaderNumber(save, FieldId::Episode);
     const int mapNumber = HeaderNumber(save, FieldId::Map);
     std::string name = game == Game::Unknown ? MapLumpName(wads, episode, mapNumber)
@@ -98,8 +93,8 @@ Result<SaveMap> LoadSaveMap(Savegame& save, const std::vector<std::string>& wadP
     if (!load) return Failure{load.Reason()};
     std::string wadPath = wads.NameOf(wads.Lump(*wads.FindLast(name)).wad);
     std::string wad = wadPath.substr(wadPath.find_last_of('/') + 1);
-    if (auto unfit = MapUnfit(save, *load)) {
-        return Failure{name + " of " + wad + " is not the save's map: " + *unfit};
+    if (Result<void> fits = MapFits(save, *load); !fits) {
+        return Failure{name + " of " + wad + " is not the save's map: " + fits.Reason()};
     }
     return SaveMap{.map = std::move(*load), .name = name, .wad = wad};
 }

@@ -20,11 +20,11 @@ namespace talviron {
 // from there; null when the walk finds no thinkers.
 std::optional<std::int64_t> SavedWorldBytes(Savegame& save);
 
-// Null when the map fits the save: the thinkers walk from where the map's
+// Ok when the map fits the save: the thinkers walk from where the map's
 // world ends (or, where that walk breaks, the world found by searching has
 // the map's size, or cannot be measured); otherwise why not, for a message
 // after the map's name.
-std::optional<std::string> MapUnfit(Savegame& save, const MapData& map);
+Result<void> MapFits(Savegame& save, const MapData& map);
 
 // The save's map from the WADs (IWAD first), named as game names it (by the
 // IWAD where the game is unknown), when it fits the save.

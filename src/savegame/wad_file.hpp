@@ -58,4 +58,8 @@ class WadSet {
     std::vector<WadLump> lumps_;  // every WAD's directory in load order
 };
 
+// The WADs of these paths, in order, as the game loads them; else the reason
+// of the first that fails: "cannot open x.wad: …", "x.wad: not a WAD file …".
+Result<WadSet> OpenWads(const std::vector<std::string>& paths);
+
 }  // namespace talviron

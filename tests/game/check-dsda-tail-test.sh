@@ -86,6 +86,13 @@ PY
 }
 
 play() { sleep 0.8 && _game_fire && sleep 0.4; }
+# The sound copy's moment of play also sets two automap marks (the automap
+# on, M twice, the automap off), so that the engine's save after it holds
+# marks.
+play_and_mark() {
+    play && _game_key Tab && sleep 0.3 && _game_key m && sleep 0.2 && _game_key m &&
+        sleep 0.2 && _game_key Tab && sleep 0.3
+}
 
 row() { printf '%-12s %-13s %-44s %s\n' "$@"; }
 row release copy "the engine" "--check"
@@ -125,8 +132,10 @@ for which in "${engines[@]}"; do
         # Status 1 is the tools' (a start-up timeout on a busy machine): once more.
         for _ in 1 2; do
             erc=0
-            GAME_AFTER_LOAD=play game_resave "$GAME_IWAD2" "$copy" "$WORK/resaved-$which-$how.dsg" "AGAIN" \
-                "${args[@]}" 2>"$WORK/err" || erc=$?
+            after=play
+            [ "$how" = sound ] && after=play_and_mark
+            GAME_AFTER_LOAD=$after game_resave "$GAME_IWAD2" "$copy" "$WORK/resaved-$which-$how.dsg" \
+                "AGAIN" "${args[@]}" 2>"$WORK/err" || erc=$?
             [ "$erc" = 1 ] || break
         done
         case $erc in
@@ -136,11 +145,17 @@ for which in "${engines[@]}"; do
             *) loaded="not run (tools)"; fail "$which $how: the engine could not be run" ;;
         esac
         row "$which" "$how" "$loaded" "$said"
-        # The engine's own save after the moment of play (a shot's puff and
-        # the monsters woken among its thinkers) walks to its marker too.
+        # The engine's own save after the moment of play, with its two
+        # automap marks (read here from the end: the count before the last
+        # values), walks to its marker too.
         if [ "$how" = sound ] && [ "$erc" = 0 ]; then
             resaved=$WORK/resaved-$which-$how.dsg
             last=$(($(stat -c %s "$resaved") - 1))
+            marks=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read()
+print(next((k for k in range(64) if struct.unpack_from("<i", d, len(d) - 1 - int(sys.argv[2]) - 4 - 8 * k)[0] == k), "none"))' \
+                "$resaved" "${after[$which]}")
+            echo "$which: the save after play holds $marks automap marks"
+            [ "$marks" = 2 ] || fail "$which: the save after play holds $marks automap marks, not 2"
             out=$("$talviron" --check --strict --wad "$GAME_IWAD2" "$resaved") &&
                 grep -q "walked with the map to the end marker at $last\$" <<<"$out" ||
                 fail "$which: its save after play does not walk to its marker at $last: $out"
