@@ -246,6 +246,12 @@ struct ThinkerFormat {
 // last list's end class byte) into out. The bytes are the file's.
 using EndsRule = void (*)(SaveBytes& file, std::int64_t listEnd, Findings& out);
 
+// A weapon as the check names it, by the field of its owned value.
+struct NamedWeapon {
+    FieldId owned;
+    const char* name;
+};
+
 // What the loader reads between the thinkers' lists and the end marker,
 // where that follows the map (DSDA-Doom's links of the map objects to the
 // sectors and the blockmap): the map's sectors and the blocks of its
@@ -274,6 +280,10 @@ struct CheckRules {
     // The indices in a player's record its loader looks up (the weapon
     // sprites' states), from the record's start.
     std::span<const SavedIndex> recordIndices = {};
+    // The weapons whose owned value (a 4-byte slot) the port's status bar
+    // takes as the number of the picture it draws, of two (-1: none); empty
+    // where the bar tests the value as a flag.
+    std::span<const NamedWeapon> ownedDrawnBy = {};
 };
 // The game a save is of: DOOM names its maps E1M1 ..., DOOM II MAP01 ...
 enum class Game : std::uint8_t { Unknown, Doom, Doom2 };

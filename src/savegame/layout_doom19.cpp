@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "savegame/file_reads.hpp"
+#include "savegame/game_limits.hpp"
 #include "savegame/vanilla_body.hpp"
 
 namespace talviron {
@@ -126,7 +127,8 @@ constexpr CheckRules Doom19Check{
                .sprites = {.entries = 138},
                .frames = {.entries = 29},
                .players = {.entries = 4}},
-    .recordIndices = VanillaRecordIndices};
+    .recordIndices = VanillaRecordIndices,
+    .ownedDrawnBy = StatusBarArms};
 
 }  // namespace
 

@@ -276,6 +276,19 @@ class Checker {
                          "), neither one of the game's nine nor 10 (no change): the game reads "
                          "its weapon table with it");
         }
+        if (L().check == nullptr) return;
+        for (const NamedWeapon& weapon : L().check->ownedDrawnBy) {
+            auto address = AddressOf(save_, weapon.owned, ref);
+            if (!address || address->position + 4 > size_) continue;
+            // The whole slot, whatever width the field shows of it.
+            std::int64_t owned = b_.I32(address->position);
+            if (owned >= -1 && owned <= 1) continue;
+            out_.Add(address->position, FindingKind::Records,
+                     who + "'s " + weapon.name + " owned is " + std::to_string(owned) + " (at " +
+                         std::to_string(address->position) +
+                         "), not 0 or 1: the status bar draws the weapon's number with it, one "
+                         "of two pictures");
+        }
     }
 
     void Record(PlayerRef ref, const std::string& who) {
