@@ -107,7 +107,7 @@ constexpr ThinkerClass Specials[] = {
     {.id = 24, .name = "friction",                  .padded = false, .size = 64},
     {.id = 25, .name = "light",                     .padded = false, .size = 80},
     {.id = 26, .name = "phase",                     .padded = false, .size = 64},
-    {.id = 27, .name = "script",                    .padded = false, .size = 256},
+    {.id = 27, .name = "script",                    .padded = false, .size = 256, .runsScripts = true},
     {.id = 28, .name = "pillar",                    .padded = false, .size = 88},
     {.id = 29, .name = "floor waggle",              .padded = false, .size = 88},
     {.id = 30, .name = "ceiling waggle",            .padded = false, .size = 88},

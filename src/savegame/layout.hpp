@@ -193,6 +193,9 @@ struct ThinkerClass {
     Required<int> size;
     // The indices its loader looks up (its sector, its line).
     std::span<const SavedIndex> indices = {};
+    // It runs the map's scripts: in a map without them the game crashes on
+    // its first tic.
+    bool runsScripts = false;
 };
 
 // How many entries one of the game's tables has in the engine, and whether

@@ -240,6 +240,7 @@ Result<MapCounts> CountMap(const WadSet& wads, const std::string& mapName) {
     auto blocks = BlockmapBlocks(wads, lump(10, nullptr), lump(4, "VERTEXES"));
     if (!blocks) return Failure{"map " + mapName + ": " + blocks.Reason()};
     counts.blocks = *blocks;
+    counts.scripts = lump(11, "BEHAVIOR").has_value();
     return counts;
 }
 

@@ -61,6 +61,9 @@ struct MapCounts {
     // the BLOCKMAP lump, or, where the game makes its own (no lump, or one of
     // 64Ki values or more), from the vertices' bounds.
     std::int64_t blocks = 0;
+    // A BEHAVIOR lump after the map's others: the map's scripts (a Hexen-
+    // format map), which script thinkers run.
+    bool scripts = false;
 };
 Result<MapCounts> CountMap(const WadSet& wads, const std::string& mapName);
 

@@ -177,6 +177,7 @@ class Checker {
             out_.Add(walk.broken->offset, walk.broken->kind, walk.broken->message);
             return;
         }
+        if (!counts.scripts) ScriptsWithoutThem(walk);
         if (L().check->tail != nullptr) {
             L().check->tail(
                 b_, *walk.listEnd,
@@ -187,6 +188,16 @@ class Checker {
         }
         KnowObjects(walk);
         CheckThinkerIndices(b_, walk, {.layout = L(), .map = counts, .mapName = result_.map}, out_);
+    }
+
+    void ScriptsWithoutThem(const ThinkerWalk& walk) {
+        for (const auto& [record, special] : walk.specialRecords) {
+            if (!special->runsScripts) continue;
+            out_.Add(record, FindingKind::ThinkerClass,
+                     std::string("the ") + special->name + " thinker at " + std::to_string(record) +
+                         " runs the map's scripts, but " + result_.map +
+                         " has none (no BEHAVIOR lump): the game crashes on its first tic");
+        }
     }
 
     // A candidate start is taken only when the world before it can be the

@@ -81,7 +81,8 @@ constexpr std::array<Field, (N + ...)> JoinedFields(const Field (&... parts)[N])
     };
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<Field, (N + ...)>{at(I)...};
-    }(std::make_index_sequence<(N + ...)>{});
+    }
+    (std::make_index_sequence<(N + ...)>{});
 }
 
 // The text a DOOM 1.9 savegame has at 24 ("version 109"), if one of the

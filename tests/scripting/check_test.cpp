@@ -343,6 +343,17 @@ const Broken BrokenSaves[] = {
     {"a block deleted in the world, DSDA-Doom 0.29", "dsda029-map01.dsg",
      [](Image& i) { i.erase(i.begin() + 57648, i.begin() + 57648 + 196); }, 140664, "thinker-class",
      E, "unknown thinker class 129 at 140664"},
+    // A whole script thinker between two map objects: the loader takes it,
+    // and the game crashes when it runs it, for MAP07 has no scripts.
+    {"a script thinker in a map without scripts, DSDA-Doom 0.29", "dsda029-map07-rising.dsg",
+     [](Image& i) {
+         Image script(257, 0);
+         script[0] = 27;
+         i.insert(i.begin() + 37933 + 465, script.begin(), script.end());
+     },
+     38399, "thinker-class", E,
+     "the script thinker at 38399 runs the map's scripts, but MAP07 has none (no BEHAVIOR "
+     "lump): the game crashes on its first tic"},
     // A script's class (Hexen's ACS) where a map object's was: the loader
     // takes the script's 256 bytes, and the next class byte is inside the
     // map object after it.
