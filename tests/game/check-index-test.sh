@@ -13,6 +13,8 @@
 #     own where a DEHACKED lump may add more (Woof!, Nugget Doom,
 #     DSDA-Doom): without one the engine reads other memory (it is seen to
 #     crash), with one the index is sound;
+#   - a warning for a player's state none of the game's three (the
+#     engines play it as alive);
 #   - nothing where the loader takes the value as "none" (a weapon sprite's
 #     state below 0 in the ports reading it as DOOM 1.9 does) or where it is
 #     the table's last entry.
@@ -56,8 +58,8 @@ case $engine in
     nugget) family=nugget ready=120 psprite=252 ;;
     dsda) family=dsda ready=196 psprite=352 ;;
 esac
-frames=29 players=4
-[ "$engine" = dsda ] && frames=30 players=8
+frames=29 players=4 playerstate=4
+[ "$engine" = dsda ] && frames=30 players=8 playerstate=8
 case $engine in
     chocolate) states=967 extensible=0 ;;
     crispy) states=4000 extensible=0 ;;
@@ -83,10 +85,11 @@ record=$((readyAt - ready))
 # COPY HOW VALUE: the save with one index set to VALUE. The thinkers are
 # walked here from the loader's source, apart from talviron's own walk.
 breakit() {
-    python3 - "$save" "$@" "$family" "$thinkers" "$sectors" "$((record + psprite))" <<'PY'
+    python3 - "$save" "$@" "$family" "$thinkers" "$sectors" "$((record + psprite))" \
+        "$((record + playerstate))" <<'PY'
 import sys
-src, out, how, value, family, start, sectors, psprite = sys.argv[1:9]
-value, start, sectors, psprite = int(value), int(start), int(sectors), int(psprite)
+src, out, how, value, family, start, sectors, psprite, playerstate = sys.argv[1:10]
+value, start, sectors, psprite, playerstate = map(int, (value, start, sectors, psprite, playerstate))
 d = bytearray(open(src, 'rb').read())
 pad = lambda o: (o + 3) & ~3
 s32 = lambda o: int.from_bytes(d[o:o + 4], 'little', signed=True)
@@ -145,7 +148,8 @@ m = next(r for r in mobjs if s32(r + mobj['player']) == 0 and s32(r + mobj['type
 at, width = {'state': mobj['state'], 'type': (mobj['type'], 4), 'sprite': (mobj['sprite'], 4),
              'frame': (mobj['sprite'] + 4, 4), 'player': (mobj['player'], sw),
              'target': mobj['target'],
-             'sector': (sects[0] if sects else None, sw), 'psprite': (psprite, sw)}[how]
+             'sector': (sects[0] if sects else None, sw), 'psprite': (psprite, sw),
+             'playerstate': (playerstate, 4)}[how]
 if at is None:
     sys.exit(3)
 if how in ('state', 'type', 'sprite', 'frame', 'player', 'target'):
@@ -184,6 +188,9 @@ cases=("sound - ok"
        # DOOM 1.9's loader and Woof!'s take a state of 0 or below as none;
        # DSDA-Doom's copy takes any but 0 as a state.
        "psprite -$far $(case $family in dsda*) echo error ;; *) echo ok ;; esac)")
+# The player's state: none of alive, dead, to be reborn; the engines play
+# it as alive, a warning.
+cases+=("playerstate 3 warning" "playerstate -1 warning")
 [ "$family" = vanilla ] || cases+=("target $far error")
 
 row() { printf '%-12s %-8s %-20s %-10s %s\n' "$@"; }
