@@ -138,6 +138,12 @@ inline constexpr SavedIndex Dsda028RecordIndices[] = {
     {.what = "weapon sprite's state", .at = 352, .width = 8, .of = IndexOf::SpriteStateOrZero},
     {.what = "flash sprite's state", .at = 376, .width = 8, .of = IndexOf::SpriteStateOrZero},
 };
+// The hazard a sector of the map's flags starts: the level time is divided
+// by its interval (a byte) on every tic its count runs.
+inline constexpr RecordDivisor Dsda028Divisors[] = {
+    {.what = "hazard interval", .at = 788, .width = 1, .whileWhat = "its count", .whileAt = 784}};
+inline constexpr RecordDivisor Dsda027Divisors[] = {
+    {.what = "hazard interval", .at = 780, .width = 1, .whileWhat = "its count", .whileAt = 776}};
 inline constexpr SavedIndex Dsda027RecordIndices[] = {
     {.what = "weapon sprite's state", .at = 344, .width = 8, .of = IndexOf::SpriteStateOrZero},
     {.what = "flash sprite's state", .at = 368, .width = 8, .of = IndexOf::SpriteStateOrZero},

@@ -56,7 +56,8 @@ const CheckRules Check{.coverage = DsdaCoverage,
                        .tail = Tail,
                        .tables = DsdaDoomTables,
                        .recordIndices = Dsda028RecordIndices,
-                       .ownedDrawnBy = StatusBarArms};
+                       .ownedDrawnBy = StatusBarArms,
+                       .recordDivisors = Dsda028Divisors};
 
 }  // namespace
 }  // namespace talviron
