@@ -1,8 +1,13 @@
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "savegame/fields.hpp"
 #include "savegame/file_reads.hpp"
 #include "savegame/game_limits.hpp"
+#include "savegame/player_body.hpp"
+#include "savegame/save_bytes.hpp"
+#include "savegame/thinker_walk.hpp"
 #include "savegame/vanilla_body.hpp"
 
 namespace talviron {
@@ -20,13 +25,19 @@ std::optional<Anchors> Doom19Anchors(SaveFile&) {
     return Anchors{.afterWads = 0, .recordsStart = Record};
 }
 
-// The thinkers end on the marker, the file's last byte.
+// Where the walk cannot follow the thinkers, the marker the game writes
+// last.
 std::optional<std::int64_t> LastByteMarker(SaveFile& file, std::int64_t size) {
     if (ReadU8(file, size - 1) != VanillaEndMarker) return std::nullopt;
     return size - 1;
 }
 
-constexpr BodyRule Doom19Body = VanillaBody(LastByteMarker);
+std::optional<std::int64_t> Doom19Marker(SaveFile& file, std::int64_t size) {
+    auto walked = VanillaWalkedMarker(file, size, Doom19Layout);
+    return walked ? walked : LastByteMarker(file, size);
+}
+
+constexpr BodyRule Doom19Body = VanillaBody(Doom19Marker);
 
 // clang-format off
 constexpr Field Doom19Pack[] = {
@@ -161,6 +172,27 @@ std::optional<std::int64_t> VanillaMarker(SaveBytes& file, std::int64_t listEnd,
                     " is " + std::to_string(got) + ", not 0x1d (the game stops: \"Bad savegame\")");
         return std::nullopt;
     }
+    return marker;
+}
+
+std::optional<std::int64_t> VanillaWalkedMarker(SaveFile& file, std::int64_t size,
+                                                const Layout& layout) {
+    auto anchors = layout.anchors(file);
+    if (!anchors || layout.body == nullptr) return std::nullopt;
+    int records = 0;
+    for (int p = 0; p < MaxPlayers; ++p) {
+        auto address = Locate(layout, *anchors, PresenceField(p), 0);
+        records += address && ReadFieldFlag(file, *address).set ? 1 : 0;
+    }
+    // With no player in the game, the first player's record is still there.
+    const std::int64_t recordsEnd = RecordsEndOf(layout, *anchors, std::max(1, records));
+    // Far larger than any savegame: not walked (nor searched for a body).
+    if (size - recordsEnd > LargestBodySearch) return std::nullopt;
+    SaveBytes bytes(file, size);
+    ThinkerWalk walk = WalkThinkers(bytes, recordsEnd, bytes.Size(), *layout.body, VanillaThinkers);
+    if (bytes.Failed() || walk.broken || !walk.listEnd) return std::nullopt;
+    const std::int64_t marker = *walk.listEnd + 1;
+    if (marker >= bytes.Size() || bytes.U8(marker) != VanillaEndMarker) return std::nullopt;
     return marker;
 }
 

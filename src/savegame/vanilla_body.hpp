@@ -37,6 +37,14 @@ constexpr BodyRule VanillaBody(std::optional<std::int64_t> (*endMarker)(SaveFile
             .endMarker = endMarker};
 }
 
+// The end marker as DOOM 1.9's loader finds it: the byte after the end of
+// the thinkers' lists, walked from the players' records by the layout's
+// anchors and body rule. What follows it (bytes appended, Crispy Doom's
+// trailer) the loader does not read, so it is not the file's last byte.
+// Null when the walk does not reach a marker.
+std::optional<std::int64_t> VanillaWalkedMarker(SaveFile& file, std::int64_t size,
+                                                const Layout& layout);
+
 // What every release of DOOM keeps at the same place in a player's record,
 // from the first ones on: health to the skull keys, and the pistol to the
 // chainsaw (1.9's record also shows the fist before them and the super
