@@ -50,7 +50,7 @@ std::uint8_t SaveBytes::U8(std::int64_t at) {
     return Held(at);
 }
 
-std::uint32_t SaveBytes::U32(std::int64_t at) {
+std::uint32_t SaveBytes::U32Outside(std::int64_t at) {
     if (at < 0 || at + 4 > size_) {
         std::array<std::uint8_t, 4> b{U8(at), U8(at + 1), U8(at + 2), U8(at + 3)};
         return LittleU32(b);
