@@ -11,6 +11,7 @@
 #include "control/scripting.hpp"
 #include "control/startup.hpp"
 #include "savegame/system_message.hpp"
+#include "savegame/wad_search.hpp"
 #include "session/shown_names.hpp"
 
 namespace talviron {
@@ -93,6 +94,10 @@ int RunProgram(const std::vector<std::string>& arguments, Console& console,
     session.wads = request.wads;
     if (!file.CheckOpenable()) {
         console.WriteLine("File: " + EscapedName(session.fileName) + " not found.");
+        return exit_status::CannotOpen;
+    }
+    if (Result<void> wads = CheckGivenWads(request.wads); !wads) {
+        std::fprintf(stderr, "talviron: %s\n", EscapedName(wads.Reason()).c_str());
         return exit_status::CannotOpen;
     }
     try {

@@ -12,6 +12,7 @@
 #include "control/save_diff.hpp"
 #include "control/script_edits.hpp"
 #include "control/value_output.hpp"
+#include "savegame/wad_search.hpp"
 #include "session/intermission.hpp"
 #include "session/shown_names.hpp"
 
@@ -124,11 +125,10 @@ int RunOneFile(const Request& request, std::ostream& out, std::ostream& err,
             err << "talviron: " << EscapedName(session.fileName) << ": " << *session.save.readOnly
                 << '\n';
         }
-        // A WAD given for --print or --json that gives no map is said: its
-        // map's name and totals are then missing from the output.
-        if (!request.wads.empty() && request.mode != Request::Mode::Edit) {
-            std::string why = WhyNoMapAtHand(session);
-            if (!why.empty()) {
+        // A WAD given for --print or --json that lacks this save's map is
+        // said: its map's name and totals are then missing from the output.
+        if (request.mode != Request::Mode::Edit) {
+            if (std::string why = WadNotUsed(session); !why.empty()) {
                 err << "talviron: "
                     << EscapedName(session.fileName + ": the WAD given was not used: " + why)
                     << '\n';
@@ -170,6 +170,12 @@ int RunScripting(const Request& request, std::ostream& out, std::ostream& err,
         case Request::Mode::CopyPlayer:
             return RunCopyPlayer(request, out, err, fileOps);
         default:
+            // A WAD given that cannot be used at all is the user's slip, said
+            // before any file is read or written.
+            if (Result<void> wads = CheckGivenWads(request.wads); !wads) {
+                err << "talviron: " << EscapedName(wads.Reason()) << '\n';
+                return exit_status::CannotOpen;
+            }
             if (request.fileNames.size() > 1) return RunEachFile(request, out, err, fileOps);
             return RunOneFile(request, out, err, fileOps);
     }

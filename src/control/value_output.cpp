@@ -33,6 +33,10 @@ std::string TotalsJson(const std::optional<LevelTotals>& totals) {
            ", \"secrets\": " + std::to_string(totals->secrets) + "}";
 }
 
+std::string WadNotUsedJson(const std::string& why) {
+    return why.empty() ? "null" : JsonFileName(why);
+}
+
 std::string RowJson(const RowValue& v) {
     if (!v.ok) return "null";
     if (!v.isNumber) return v.value != 0 ? "true" : "false";
@@ -99,6 +103,7 @@ void PrintJson(Session& session, const std::vector<int>& players, std::ostream& 
         << "  \"skill\": " << NumberJson(ReadNumberField(session, FieldId::Skill)) << ",\n"
         << "  \"level-time\": " << NumberJson(ReadNumberField(session, FieldId::LevelTime)) << ",\n"
         << "  \"totals\": " << TotalsJson(TotalsAtHand(session)) << ",\n"
+        << "  \"wad-not-used\": " << WadNotUsedJson(WadNotUsed(session)) << ",\n"
         << "  \"wads\": [" << WadsJson(WadNames(session.save)) << "],\n"
         << "  \"read-only\": "
         << (session.save.readOnly ? JsonSavegameText(*session.save.readOnly) : "null") << ",\n"

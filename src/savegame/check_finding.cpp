@@ -43,6 +43,14 @@ constexpr KindInfo Kinds[] = {
     // perhaps, but nothing past the header or records was checked.
     {FindingKind::NotWalked, "not-walked", Severity::Warning},
     {FindingKind::FoundWithoutMap, "found-without-map", Severity::Note},
+    // An index the loader turns into a table entry or a pointer, outside
+    // the table: the game reads other memory with it.
+    {FindingKind::Index, "index", Severity::Error},
+    // Past the engine's own table, where a DEHACKED lump may add entries:
+    // sound in the game made with one, broken without.
+    {FindingKind::IndexPastBuiltIn, "index-past-built-in", Severity::Warning},
+    // A state the game never writes; its loader takes it and plays on.
+    {FindingKind::PlayerState, "player-state", Severity::Warning},
     // No engine writes a save that large: a disc image, a sparse file.
     {FindingKind::TooLarge, "too-large", Severity::Error},
 };

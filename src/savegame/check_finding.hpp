@@ -40,6 +40,9 @@ enum class FindingKind : std::uint8_t {
     MapUnusable,
     NotWalked,
     FoundWithoutMap,
+    Index,
+    IndexPastBuiltIn,
+    PlayerState,
     TooLarge,
 };
 

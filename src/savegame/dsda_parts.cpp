@@ -47,20 +47,46 @@ constexpr Field Header[] = {
     {.id = F::LevelTime,      .scope = Scope::AfterOptions, .offset = 20, .width = 4,  .kind = FieldKind::Number},
 };
 
+// clang-format on
+
+// The sector a special moves or lights, a door's line (-1: none) and a
+// pressed button's line: pointers the release saved as numbers, 8 bytes.
+constexpr SavedIndex SectorAt48[] = {
+    {.what = "sector", .at = 48, .width = 8, .of = IndexOf::Sector}};
+constexpr SavedIndex SectorAt56[] = {
+    {.what = "sector", .at = 56, .width = 8, .of = IndexOf::Sector}};
+constexpr SavedIndex DoorIndices[] = {
+    {.what = "sector", .at = 56, .width = 8, .of = IndexOf::Sector},
+    {.what = "line", .at = 88, .width = 8, .of = IndexOf::LineOrNone}};
+constexpr SavedIndex ButtonIndices[] = {{.what = "line", .at = 0, .width = 8, .of = IndexOf::Line}};
+
+// A map object's state, type, and the objects it follows, which the loader
+// takes by number only below the count of map objects ("Corrupt savegame").
+constexpr SavedIndex MobjIndices[] = {
+    {.what = "state", .at = 176, .width = 8, .of = IndexOf::State},
+    {.what = "type", .at = 156, .width = 4, .of = IndexOf::Type},
+    {.what = "sprite", .at = 84, .width = 4, .of = IndexOf::Sprite},
+    {.what = "frame", .at = 88, .width = 4, .of = IndexOf::Frame},
+    {.what = "target", .at = 208, .width = 8, .of = IndexOf::MapObject},
+    {.what = "tracer", .at = 296, .width = 8, .of = IndexOf::MapObject},
+    {.what = "last enemy", .at = 304, .width = 8, .of = IndexOf::MapObject},
+};
+
+// clang-format off
 // Raw x86-64 copies after their class byte, no padding, in one list with
 // the map objects: the sizes of the structures in 0.27.5, 0.28.3 and 0.29.4
 // (the same in all three). The Hexen scripts' class (27) is left out: its
 // size is not known here.
 constexpr ThinkerClass Specials[] = {
-    {.id = 1,  .name = "ceiling",                   .padded = false, .size = 136},
-    {.id = 2,  .name = "door",                      .padded = false, .size = 104},
-    {.id = 3,  .name = "floor",                     .padded = false, .size = 128},
-    {.id = 4,  .name = "plat",                      .padded = false, .size = 104},
-    {.id = 5,  .name = "light flash",               .padded = false, .size = 80},
-    {.id = 6,  .name = "strobe",                    .padded = false, .size = 80},
-    {.id = 7,  .name = "glow",                      .padded = false, .size = 72},
+    {.id = 1,  .name = "ceiling",                   .padded = false, .size = 136, .indices = SectorAt56},
+    {.id = 2,  .name = "door",                      .padded = false, .size = 104, .indices = DoorIndices},
+    {.id = 3,  .name = "floor",                     .padded = false, .size = 128, .indices = SectorAt56},
+    {.id = 4,  .name = "plat",                      .padded = false, .size = 104, .indices = SectorAt48},
+    {.id = 5,  .name = "light flash",               .padded = false, .size = 80, .indices = SectorAt48},
+    {.id = 6,  .name = "strobe",                    .padded = false, .size = 80, .indices = SectorAt48},
+    {.id = 7,  .name = "glow",                      .padded = false, .size = 72, .indices = SectorAt48},
     {.id = 8,  .name = "ZDoom glow",                .padded = false, .size = 72},
-    {.id = 9,  .name = "elevator",                  .padded = false, .size = 80},
+    {.id = 9,  .name = "elevator",                  .padded = false, .size = 80, .indices = SectorAt56},
     {.id = 10, .name = "side scroller",             .padded = false, .size = 64},
     {.id = 11, .name = "controlled side scroller",  .padded = false, .size = 88},
     {.id = 12, .name = "floor scroller",            .padded = false, .size = 64},
@@ -73,7 +99,7 @@ constexpr ThinkerClass Specials[] = {
     {.id = 19, .name = "ZDoom ceiling scroller",    .padded = false, .size = 64},
     {.id = 20, .name = "thruster",                  .padded = false, .size = 64},
     {.id = 21, .name = "pusher",                    .padded = false, .size = 96},
-    {.id = 22, .name = "fire flicker",              .padded = false, .size = 72},
+    {.id = 22, .name = "fire flicker",              .padded = false, .size = 72, .indices = SectorAt48},
     {.id = 23, .name = "ZDoom flicker",             .padded = false, .size = 64},
     {.id = 24, .name = "friction",                  .padded = false, .size = 64},
     {.id = 25, .name = "light",                     .padded = false, .size = 80},
@@ -87,7 +113,7 @@ constexpr ThinkerClass Specials[] = {
     {.id = 34, .name = "quake",                     .padded = false, .size = 72},
     {.id = 35, .name = "ambient sound",             .padded = false, .size = 96},
     // 0.29 only: a switch whose texture has not switched back yet.
-    {.id = 36, .name = "button",                    .padded = false, .size = 32},
+    {.id = 36, .name = "button",                    .padded = false, .size = 32, .indices = ButtonIndices},
 };
 // clang-format on
 
@@ -502,7 +528,22 @@ void Dsda5Tail(SaveBytes& file, std::int64_t listEnd, const MapTail& map, Findin
 
 }  // namespace
 
-const CheckRules Dsda5Check{
-    .coverage = DsdaCoverage, .worldPadded = false, .ends = Dsda5Ends, .tail = Dsda5Tail};
+const CheckRules Dsda5Check{.coverage = DsdaCoverage,
+                            .worldPadded = false,
+                            .ends = Dsda5Ends,
+                            .tail = Dsda5Tail,
+                            .tables = DsdaDoomTables,
+                            .recordIndices = Dsda028RecordIndices};
+
+const CheckRules Dsda027Check{.coverage = DsdaCoverage,
+                              .worldPadded = false,
+                              .ends = Dsda5Ends,
+                              .tail = Dsda5Tail,
+                              .tables = DsdaDoomTables,
+                              .recordIndices = Dsda027RecordIndices};
+
+std::span<const SavedIndex> DsdaLaterMobjIndices() {
+    return MobjIndices;
+}
 
 }  // namespace talviron

@@ -97,8 +97,29 @@ constexpr int DsdaLaterMobjIndexAt = 344;
 // marker as well).
 constexpr const char* DsdaCoverage =
     "header, records, world, thinkers, specials, links, end marker, bodies";
-// For 0.27 and 0.28 (save version 5).
+// For 0.27 and 0.28 (save version 5); 0.27's record holds its fields 8
+// bytes earlier from the weapons on.
 extern const CheckRules Dsda5Check;
+extern const CheckRules Dsda027Check;
+// The indices in a map object of 0.27 to 0.29.
+std::span<const SavedIndex> DsdaLaterMobjIndices();
+// The weapon's and the flash's sprites (24 bytes each) in the record: a
+// state other than 0 is looked up.
+inline constexpr SavedIndex Dsda028RecordIndices[] = {
+    {.what = "weapon sprite's state", .at = 352, .width = 8, .of = IndexOf::SpriteStateOrZero},
+    {.what = "flash sprite's state", .at = 376, .width = 8, .of = IndexOf::SpriteStateOrZero},
+};
+inline constexpr SavedIndex Dsda027RecordIndices[] = {
+    {.what = "weapon sprite's state", .at = 344, .width = 8, .of = IndexOf::SpriteStateOrZero},
+    {.what = "flash sprite's state", .at = 368, .width = 8, .of = IndexOf::SpriteStateOrZero},
+};
+
+// DOOM's tables in 0.27 to 0.29: a DEHACKED lump may add states, types and
+// sprites without a bound; a sprite has at most 30 frames.
+inline constexpr GameTables DsdaDoomTables{.states = {.entries = 1076, .dehackedAdds = true},
+                                           .types = {.entries = 145, .dehackedAdds = true},
+                                           .sprites = {.entries = 245, .dehackedAdds = true},
+                                           .frames = {.entries = 30}};
 
 // The loader's words when the class byte of a thinker is none it knows.
 constexpr GameSays DsdaUnknownClass{"P_UnarchiveSpecials: Unknown tc ", " in extraction"};

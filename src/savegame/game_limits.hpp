@@ -27,4 +27,7 @@ inline constexpr AmmoRule GameAmmo[] = {
 constexpr std::int64_t GameWeapons = 9;
 constexpr std::int64_t NoWeaponChange = 10;
 
+// A player is alive (0), dead (1) or to be reborn (2).
+constexpr std::int64_t GamePlayerStates = 3;
+
 }  // namespace talviron

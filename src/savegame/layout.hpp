@@ -157,6 +157,30 @@ constexpr std::int64_t WorldRecordBytes(const BodyRule& rule, std::int64_t secto
     return sectors * rule.sectorRecord + lines * rule.lineRecord + sides * rule.sideRecord;
 }
 
+// What an index saved in a record stands for, as the game's loader uses
+// it: it turns the index into an entry of one of its tables, unchecked.
+enum class IndexOf : std::uint8_t {
+    State,              // a map object's state
+    SpriteState,        // a weapon sprite's state: 0 and below are none
+    SpriteStateOrZero,  // a weapon sprite's state: 0 is none
+    Type,               // a map object's type
+    Sprite,             // a map object's sprite
+    Frame,              // a map object's frame of its sprite, below the full-bright bit
+    Sector,             // a sector of the map
+    Line,               // a line of the map
+    LineOrNone,         // a line of the map, or -1 for none
+    MapObject,          // a map object by its place in the list, from 1; 0 for none
+};
+
+// An index in a saved record: its place from the record's start, and its
+// width (4, or 8 where a port copies a pointer whole).
+struct SavedIndex {
+    const char* what;  // "state", "sector"
+    Required<int> at;
+    Required<int> width;
+    IndexOf of;
+};
+
 // A thinker a port saves by its class byte, other than a map object: its
 // class byte, whether zero bytes pad that byte to a multiple of four, and
 // the size of the record after them.
@@ -165,6 +189,23 @@ struct ThinkerClass {
     const char* name;
     bool padded;
     Required<int> size;
+    // The indices its loader looks up (its sector, its line).
+    std::span<const SavedIndex> indices = {};
+};
+
+// How many entries one of the game's tables has in the engine, and whether
+// a DEHACKED lump may add more: an index past them is then sound in a game
+// made with one, and only a negative one is surely broken.
+struct GameTable {
+    int entries = 0;  // 0: not known, nothing is judged
+    bool dehackedAdds = false;
+};
+
+struct GameTables {
+    GameTable states, types, sprites;
+    // The most frames any sprite can have (the letters a sprite lump's name
+    // may give): a frame past them is none of any sprite's.
+    GameTable frames;
 };
 
 // What the game's loader says when it stops on a class byte it does not
@@ -191,6 +232,9 @@ struct ThinkerFormat {
     // Classes below this that the table lacks are the port's own, for
     // thinkers no DOOM map here has made: their size is not known.
     std::uint8_t unmeasuredBelow;
+    // The indices in a map object its loader looks up (state, type, the
+    // objects it follows).
+    std::span<const SavedIndex> mobjIndices = {};
 };
 
 // What the format's loader reads after the thinkers' lists, up to its end
@@ -221,6 +265,11 @@ struct CheckRules {
     EndsRule ends;
     // With the map, taken instead of ends where it is set.
     TailRule tail = nullptr;
+    // The engine's tables the saved indices look up.
+    GameTables tables = {};
+    // The indices in a player's record its loader looks up (the weapon
+    // sprites' states), from the record's start.
+    std::span<const SavedIndex> recordIndices = {};
 };
 // The game a save is of: DOOM names its maps E1M1 ..., DOOM II MAP01 ...
 enum class Game : std::uint8_t { Unknown, Doom, Doom2 };

@@ -118,10 +118,18 @@ std::optional<std::string> CrispyWadName(SaveFile& file) {
     return trailer.substr(start, trailer.find('\n', start) - start);
 }
 
+// Crispy Doom's tables are fixed: 4000 states (a DEHACKED lump fills those
+// past the original game's), 250 types, 245 sprites, and at most 29 frames to a
+// sprite.
 constexpr CheckRules CrispyCheck{
     .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
     .worldPadded = false,
-    .ends = CrispyEnds};
+    .ends = CrispyEnds,
+    .tables = {.states = {.entries = 4000},
+               .types = {.entries = 250},
+               .sprites = {.entries = 245},
+               .frames = {.entries = 29}},
+    .recordIndices = VanillaRecordIndices};
 
 }  // namespace
 }  // namespace talviron

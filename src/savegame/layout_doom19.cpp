@@ -77,17 +77,36 @@ constexpr std::uint8_t VanillaEndOfSpecials = 7;
 // The original game's save buffer (0x2c000 bytes), which Chocolate Doom keeps.
 constexpr std::int64_t VanillaSaveBuffer = 180224;
 
+// The sector each special moves or lights, after the thinker's 12 bytes
+// (and, before it, a ceiling's and a door's type, a floor's type and crush).
+constexpr SavedIndex SectorAt12[] = {
+    {.what = "sector", .at = 12, .width = 4, .of = IndexOf::Sector}};
+constexpr SavedIndex SectorAt16[] = {
+    {.what = "sector", .at = 16, .width = 4, .of = IndexOf::Sector}};
+constexpr SavedIndex SectorAt20[] = {
+    {.what = "sector", .at = 20, .width = 4, .of = IndexOf::Sector}};
+
 // clang-format off
 constexpr ThinkerClass VanillaSpecials[] = {
-    {.id = 0, .name = "ceiling", .padded = true, .size = 48},
-    {.id = 1, .name = "door",    .padded = true, .size = 40},
-    {.id = 2, .name = "floor",   .padded = true, .size = 42},
-    {.id = 3, .name = "plat",    .padded = true, .size = 56},
-    {.id = 4, .name = "flash",   .padded = true, .size = 36},
-    {.id = 5, .name = "strobe",  .padded = true, .size = 36},
-    {.id = 6, .name = "glow",    .padded = true, .size = 28},
+    {.id = 0, .name = "ceiling", .padded = true, .size = 48, .indices = SectorAt16},
+    {.id = 1, .name = "door",    .padded = true, .size = 40, .indices = SectorAt16},
+    {.id = 2, .name = "floor",   .padded = true, .size = 42, .indices = SectorAt20},
+    {.id = 3, .name = "plat",    .padded = true, .size = 56, .indices = SectorAt12},
+    {.id = 4, .name = "flash",   .padded = true, .size = 36, .indices = SectorAt12},
+    {.id = 5, .name = "strobe",  .padded = true, .size = 36, .indices = SectorAt12},
+    {.id = 6, .name = "glow",    .padded = true, .size = 28, .indices = SectorAt12},
 };
 // clang-format on
+
+// A map object's state, type, sprite and frame (which the game draws it
+// with until its state next changes: "R_ProjectSprite: invalid sprite
+// number" once in view); its target and tracer the loader clears.
+constexpr SavedIndex VanillaMobjIndices[] = {
+    {.what = "state", .at = 100, .width = 4, .of = IndexOf::State},
+    {.what = "type", .at = 88, .width = 4, .of = IndexOf::Type},
+    {.what = "sprite", .at = 36, .width = 4, .of = IndexOf::Sprite},
+    {.what = "frame", .at = 40, .width = 4, .of = IndexOf::Frame},
+};
 
 // After the marker the game reads nothing: bytes there are ignored. The
 // original game and Chocolate Doom count the bytes up to the marker
@@ -113,10 +132,17 @@ void Doom19Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
     }
 }
 
+// Chocolate Doom's tables, the original game's: a DEHACKED lump changes
+// their entries but adds none.
 constexpr CheckRules Doom19Check{
     .coverage = "header, records, world, thinkers, specials, end marker, trailer, bodies",
     .worldPadded = false,
-    .ends = Doom19Ends};
+    .ends = Doom19Ends,
+    .tables = {.states = {.entries = 967},
+               .types = {.entries = 137},
+               .sprites = {.entries = 138},
+               .frames = {.entries = 29}},
+    .recordIndices = VanillaRecordIndices};
 
 }  // namespace
 
@@ -131,7 +157,8 @@ const ThinkerFormat VanillaThinkers{.mobjSize = 154,
                                     .specials = VanillaSpecials,
                                     .unknownThinker = {"Unknown tclass ", " in savegame"},
                                     .unknownSpecial = {"Unknown tclass ", " in savegame"},
-                                    .unmeasuredBelow = 0};
+                                    .unmeasuredBelow = 0,
+                                    .mobjIndices = VanillaMobjIndices};
 
 std::optional<std::int64_t> VanillaMarker(SaveBytes& file, std::int64_t listEnd, Findings& out) {
     const std::int64_t size = file.Size();

@@ -27,7 +27,8 @@ const ThinkerFormat Thinkers{.mobjSize = DsdaLaterMobjSize,
                              .specials = Dsda5Specials(),
                              .unknownThinker = DsdaUnknownClass,
                              .unknownSpecial = DsdaUnknownClass,
-                             .unmeasuredBelow = 36};
+                             .unmeasuredBelow = 36,
+                             .mobjIndices = DsdaLaterMobjIndices()};
 
 // player_t of 0.27 as the x86-64 build copies it: a tic command of 10
 // bytes, so 784 bytes with every field from viewz on 4 bytes before 0.28's,
@@ -63,6 +64,6 @@ const talviron::Layout talviron::Dsda027Layout{
     .playerFields = Record,
     .wadListAt = DsdaWadListAt,
     .thinkers = &Thinkers,
-    .check = &Dsda5Check,
+    .check = &Dsda027Check,
     .boomMaps = true,
 };

@@ -27,7 +27,8 @@ const ThinkerFormat Thinkers{.mobjSize = DsdaLaterMobjSize,
                              .specials = Dsda5Specials(),
                              .unknownThinker = DsdaUnknownClass,
                              .unknownSpecial = DsdaUnknownClass,
-                             .unmeasuredBelow = 36};
+                             .unmeasuredBelow = 36,
+                             .mobjIndices = DsdaLaterMobjIndices()};
 
 // player_t of 0.28 as the x86-64 build copies it: the Doom fields where
 // 0.29 has them (0.29 added only a Hexen field after them).

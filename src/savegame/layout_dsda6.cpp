@@ -24,7 +24,8 @@ const ThinkerFormat Thinkers{.mobjSize = DsdaLaterMobjSize,
                              .specials = Dsda6Specials(),
                              .unknownThinker = DsdaUnknownClass,
                              .unknownSpecial = DsdaUnknownClass,
-                             .unmeasuredBelow = 37};
+                             .unmeasuredBelow = 37,
+                             .mobjIndices = DsdaLaterMobjIndices()};
 
 // player_t of 0.29 as the x86-64 build copies it: the tic command of 14
 // bytes puts every field 4 bytes after 0.25's.
@@ -64,7 +65,12 @@ void Tail(SaveBytes& file, std::int64_t listEnd, const MapTail& map, Findings& o
                  out);
 }
 
-const CheckRules Check{.coverage = DsdaCoverage, .worldPadded = false, .ends = Ends, .tail = Tail};
+const CheckRules Check{.coverage = DsdaCoverage,
+                       .worldPadded = false,
+                       .ends = Ends,
+                       .tail = Tail,
+                       .tables = DsdaDoomTables,
+                       .recordIndices = Dsda028RecordIndices};
 
 }  // namespace
 }  // namespace talviron

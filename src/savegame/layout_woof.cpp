@@ -31,7 +31,11 @@ void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
 }
 
 constexpr BodyRule Body = WoofFamilyBody(Marker);
-constexpr CheckRules Check{.coverage = WoofFamilyCoverage, .worldPadded = true, .ends = Ends};
+// Woof! 6 to 11: its own tables are not measured here.
+constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
+                           .worldPadded = true,
+                           .ends = Ends,
+                           .recordIndices = WoofRecordIndices};
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofSpecials);
 
 }  // namespace

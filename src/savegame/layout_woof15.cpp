@@ -32,7 +32,11 @@ void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
 }
 
 constexpr BodyRule Body = WoofFamilyBody(Marker);
-constexpr CheckRules Check{.coverage = WoofFamilyCoverage, .worldPadded = true, .ends = Ends};
+constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
+                           .worldPadded = true,
+                           .ends = Ends,
+                           .tables = WoofFamilyTables,
+                           .recordIndices = WoofRecordIndices};
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofButtonSpecials);
 
 }  // namespace

@@ -56,14 +56,9 @@ int HeaderNumber(Savegame& save, FieldId id) {
 }  // namespace
 
 Result<SaveMap> LoadSaveMap(Savegame& save, const std::vector<std::string>& wadPaths, Game game) {
-    WadSet wads;
-    for (const std::string& path : wadPaths) {
-        Result<WadSource> source = OpenWadFile(path);
-        if (!source) return Failure{"cannot open " + source.Reason()};
-        if (Result<void> added = wads.Add(std::move(*source)); !added) {
-            return Failure{added.Reason()};
-        }
-    }
+    Result<WadSet> opened = OpenWads(wadPaths);
+    if (!opened) return Failure{opened.Reason()};
+    WadSet& wads = *opened;
     const int episode = HeaderNumber(save, FieldId::Episode);
     const int mapNumber = HeaderNumber(save, FieldId::Map);
     std::string name = game == Game::Unknown ? MapLumpName(wads, episode, mapNumber)

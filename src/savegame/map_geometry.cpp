@@ -1,5 +1,6 @@
 #include "savegame/map_geometry.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -169,8 +170,7 @@ namespace {
 // The blocks of the blockmap as the Boom family's loader sets it up: the
 // lump's width and height, unless the lump is missing, shorter than its
 // header or of 64Ki values or more, when the game builds its own over the
-// vertices' bounds in cells of 128 units (the bounds found as the game finds
-// them: a vertex that lowers the minimum is not tried against the maximum).
+// vertices' bounds in cells of 128 units.
 Result<std::int64_t> BlockmapBlocks(const WadSet& wads, std::optional<WadLump> blockmap,
                                     std::optional<WadLump> vertexes) {
     constexpr std::int64_t LargestLump = 2 * 0x10000;
@@ -184,22 +184,15 @@ Result<std::int64_t> BlockmapBlocks(const WadSet& wads, std::optional<WadLump> b
     if (!bytes) return Failure{"cannot read its VERTEXES"};
     constexpr std::size_t VertexSize = 4;
     if (bytes->size() < VertexSize) return std::int64_t{1};
-    auto at = [&](std::size_t i, std::size_t part) {
+    auto at = [&](std::size_t i, std::size_t part) -> std::int32_t {
         return static_cast<std::int16_t>(LittleU16(*bytes, i * VertexSize + part));
     };
     std::int32_t minX = at(0, 0), maxX = minX, minY = at(0, 2), maxY = minY;
-    for (std::size_t i = 0; i < bytes->size() / VertexSize; ++i) {
-        std::int32_t x = at(i, 0), y = at(i, 2);
-        if (x < minX) {
-            minX = x;
-        } else if (x > maxX) {
-            maxX = x;
-        }
-        if (y < minY) {
-            minY = y;
-        } else if (y > maxY) {
-            maxY = y;
-        }
+    for (std::size_t i = 1; i < bytes->size() / VertexSize; ++i) {
+        minX = std::min(minX, at(i, 0));
+        maxX = std::max(maxX, at(i, 0));
+        minY = std::min(minY, at(i, 2));
+        maxY = std::max(maxY, at(i, 2));
     }
     constexpr std::int32_t Cell = 128;
     std::int64_t columns = (maxX - minX + 1 + Cell - 1) / Cell;
@@ -214,9 +207,10 @@ Result<MapCounts> CountMap(const WadSet& wads, const std::string& mapName) {
     if (!marker) return Failure{"no map " + mapName + " in the WADs"};
     // The lumps after the marker, in the game's order: LINEDEFS is the
     // second, SECTORS the eighth.
+    // name null: whatever its name (the game takes the blockmap by its place).
     auto lump = [&](std::size_t after, const char* name) -> std::optional<WadLump> {
         std::size_t index = *marker + after;
-        if (index >= wads.LumpCount() || wads.Lump(index).name != name ||
+        if (index >= wads.LumpCount() || (name != nullptr && wads.Lump(index).name != name) ||
             wads.Lump(index).wad != wads.Lump(*marker).wad) {
             return std::nullopt;
         }
@@ -243,7 +237,7 @@ Result<MapCounts> CountMap(const WadSet& wads, const std::string& mapName) {
         counts.sides +=
             (LittleU16(*lines, at + 10) != NoSide) + (LittleU16(*lines, at + 12) != NoSide);
     }
-    auto blocks = BlockmapBlocks(wads, lump(10, "BLOCKMAP"), lump(4, "VERTEXES"));
+    auto blocks = BlockmapBlocks(wads, lump(10, nullptr), lump(4, "VERTEXES"));
     if (!blocks) return Failure{"map " + mapName + ": " + blocks.Reason()};
     counts.blocks = *blocks;
     return counts;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "savegame/game_limits.hpp"
+#include "savegame/index_check.hpp"
 #include "savegame/map_geometry.hpp"
 #include "savegame/thinker_walk.hpp"
 #include "savegame/wad_search.hpp"
@@ -185,6 +186,7 @@ class Checker {
             L().check->ends(b_, *walk.listEnd, out_);
         }
         KnowObjects(walk);
+        CheckThinkerIndices(b_, walk, {.layout = L(), .map = counts, .mapName = result_.map}, out_);
     }
 
     // A candidate start is taken only when the world before it can be the
@@ -214,6 +216,8 @@ class Checker {
                               "), where the walk reaches the end marker");
             for (CheckProblem& p : ends.List()) out_.List().push_back(std::move(p));
             KnowObjects(walk);
+            CheckThinkerIndices(b_, walk, {.layout = L(), .map = std::nullopt, .mapName = ""},
+                                out_);
             return true;
         }
         return false;
@@ -243,6 +247,11 @@ class Checker {
             if (!presence[static_cast<std::size_t>(p)]) continue;
             PlayerRef ref = PlayerAt(save_, p);
             Record(ref, "player " + std::to_string(p + 1));
+            if (L().check != nullptr) {
+                CheckRecordIndices(b_, RecordStart(L(), save_.anchors, ref.recordSlot),
+                                   "player " + std::to_string(p + 1),
+                                   {.layout = L(), .map = std::nullopt, .mapName = ""}, out_);
+            }
             Body(ref, "player " + std::to_string(p + 1));
         }
     }
@@ -276,6 +285,15 @@ class Checker {
             out_.Add(at, FindingKind::Fist,
                      who + " does not own the fist (at " + std::to_string(at) +
                          "), which the game always gives");
+        }
+        // The game compares the state with its three and plays any other
+        // as alive (Chocolate Doom, Woof! and DSDA-Doom are seen to).
+        if (auto state = Value(FieldId::PlayerState, ref, &at);
+            state && (*state < 0 || *state >= GamePlayerStates)) {
+            out_.Add(at, FindingKind::PlayerState,
+                     who + "'s state is " + std::to_string(*state) + " (at " + std::to_string(at) +
+                         "), none of the game's 0 (alive), 1 (dead) and 2 (to be reborn): the "
+                         "game plays it as alive");
         }
         auto armour = Value(FieldId::Armor, ref, &at);
         auto type = Value(FieldId::ArmorType, ref, &typeAt);

@@ -60,6 +60,7 @@ class Walker {
                 return PastEnd(record, std::string("the ") + special->name + " special");
             }
             ++walk_.specials;
+            walk_.specialRecords.emplace_back(record, special);
             p = record + special->size;
         }
         if (!format_.specialsApart) {
@@ -156,6 +157,7 @@ class Walker {
         for (std::int64_t k = most; k >= 0 && k > most - SpecialStartsTried; --k) {
             ThinkerWalk tried = walk_;
             tried.specials = 0;
+            tried.specialRecords.clear();
             std::optional<WalkBreak> broken = WalkSpecials(listEnd + 1 + size * k, tried);
             if (!broken) return tried;
             if (!first) first = broken;
@@ -179,6 +181,7 @@ class Walker {
                 return PastEndBreak(record, std::string("the ") + special->name + " special");
             }
             ++walk.specials;
+            walk.specialRecords.emplace_back(record, special);
             p = record + special->size;
         }
     }

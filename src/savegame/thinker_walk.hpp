@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "savegame/check_finding.hpp"
@@ -29,6 +30,8 @@ struct ThinkerWalk {
     std::optional<std::int64_t> chainStart{};  // the first thinker's class byte
     std::vector<std::int64_t> mobjs{};         // each map object's first byte, in order
     int specials = 0;
+    // Each special's record (after its class byte and padding) and class.
+    std::vector<std::pair<std::int64_t, const ThinkerClass*>> specialRecords{};
     // The last list's end class byte, once every thinker has been walked.
     std::optional<std::int64_t> listEnd{};
     std::optional<WalkBreak> broken{};  // where the walk stopped, and why

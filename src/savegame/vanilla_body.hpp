@@ -39,6 +39,14 @@ bool IsDoom19Version(SaveFile& file);
 // The DOOM 1.9 player record, shared with Crispy Doom.
 std::span<const Field> Doom19PlayerFields();
 
+// The weapon's and the flash's sprites (16 bytes each) from 244 in the
+// record, as DOOM 1.9 and the ports keeping its format read them: a state
+// above 0 is looked up.
+inline constexpr SavedIndex VanillaRecordIndices[] = {
+    {.what = "weapon sprite's state", .at = 244, .width = 4, .of = IndexOf::SpriteState},
+    {.what = "flash sprite's state", .at = 260, .width = 4, .of = IndexOf::SpriteState},
+};
+
 // DOOM 1.9's thinkers and world, shared with Crispy Doom.
 extern const ThinkerFormat VanillaThinkers;
 

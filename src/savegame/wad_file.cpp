@@ -210,4 +210,16 @@ std::optional<std::vector<std::uint8_t>> WadSet::Read(const WadLump& lump) const
     return bytes;
 }
 
+Result<WadSet> OpenWads(const std::vector<std::string>& paths) {
+    WadSet wads;
+    for (const std::string& path : paths) {
+        Result<WadSource> source = OpenWadFile(path);
+        if (!source) return Failure{"cannot open " + source.Reason()};
+        if (Result<void> added = wads.Add(std::move(*source)); !added) {
+            return Failure{added.Reason()};
+        }
+    }
+    return wads;
+}
+
 }  // namespace talviron

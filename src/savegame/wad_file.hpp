@@ -80,4 +80,8 @@ class WadSet {
     std::size_t lumpCount_ = 0;
 };
 
+// The WADs of these paths, in order, as the game loads them; else the reason
+// of the first that fails: "cannot open x.wad: …", "x.wad: not a WAD file …".
+Result<WadSet> OpenWads(const std::vector<std::string>& paths);
+
 }  // namespace talviron

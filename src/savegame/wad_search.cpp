@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "savegame/wad_file.hpp"
+
 namespace talviron {
 namespace {
 
@@ -68,6 +70,24 @@ std::optional<std::string> ResolveGivenWad(const std::string& name) {
     return FindWad(name);
 }
 
+Result<std::string> GivenWadPath(const std::string& name) {
+    auto path = ResolveGivenWad(name);
+    // A path is opened as it is, and says why when it cannot be.
+    if (!path && name.find('/') == std::string::npos) {
+        return Failure{"--wad " + name + " is not found (looked in " + WadPlaces + ")"};
+    }
+    return path.value_or(name);
+}
+
+Result<void> CheckGivenWads(const std::vector<std::string>& given) {
+    for (const std::string& name : given) {
+        Result<std::string> path = GivenWadPath(name);
+        if (!path) return Failure{path.Reason()};
+        if (Result<WadSet> wad = OpenWads({*path}); !wad) return Failure{wad.Reason()};
+    }
+    return {};
+}
+
 std::optional<std::string> FindWad(const std::string& name) {
     if (name.find('/') != std::string::npos) {
         if (IsFile(name)) return name;
@@ -89,12 +109,9 @@ Result<WadChoice> ChooseWads(Savegame& save, const std::string& saveFileName,
     if (!given.empty()) {
         choice.from = "--wad";
         for (const std::string& name : given) {
-            auto path = ResolveGivenWad(name);
-            // A path is opened as it is, and says why when it cannot be.
-            if (!path && name.find('/') == std::string::npos) {
-                return Failure{"--wad " + name + " is not found (looked in " + WadPlaces + ")"};
-            }
-            choice.paths.push_back(path.value_or(name));
+            Result<std::string> path = GivenWadPath(name);
+            if (!path) return Failure{path.Reason()};
+            choice.paths.push_back(*path);
         }
         return choice;
     }

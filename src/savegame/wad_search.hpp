@@ -37,6 +37,15 @@ std::optional<std::string> FindWad(const std::string& name);
 // folder, as it is; else where FindWad finds it; null if nowhere.
 std::optional<std::string> ResolveGivenWad(const std::string& name);
 
+// ResolveGivenWad's path; a bare name found nowhere is a failure that says
+// where it was looked for.
+Result<std::string> GivenWadPath(const std::string& name);
+
+// Each WAD given on the command line opens and is a WAD (its header and
+// directory read); otherwise the reason, naming the file: "cannot open
+// x.wad: …", "x.wad: not a WAD file (…)", "--wad x.wad is not found …".
+Result<void> CheckGivenWads(const std::vector<std::string>& given);
+
 // The WAD the folder a save lies in is named after ("doom2.wad" for
 // savegames/doom2.wad/doomsav0.dsg), if it is.
 std::optional<std::string> FolderWad(const std::string& saveFileName);

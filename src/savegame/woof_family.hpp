@@ -117,6 +117,54 @@ constexpr BodyRule WoofFamilyBody(std::optional<std::int64_t> (*endMarker)(SaveF
             .endMarker = endMarker};
 }
 
+// The sector a special moves or lights, after the thinker's 24 bytes (and
+// a type before it, or a floor's type and crush); a door's line (-1: none),
+// a pressed button's line, which its loader takes whatever it is.
+inline constexpr SavedIndex WoofSectorAt24[] = {
+    {.what = "sector", .at = 24, .width = 4, .of = IndexOf::Sector}};
+inline constexpr SavedIndex WoofSectorAt28[] = {
+    {.what = "sector", .at = 28, .width = 4, .of = IndexOf::Sector}};
+inline constexpr SavedIndex WoofSectorAt32[] = {
+    {.what = "sector", .at = 32, .width = 4, .of = IndexOf::Sector}};
+inline constexpr SavedIndex WoofDoorIndices[] = {
+    {.what = "sector", .at = 28, .width = 4, .of = IndexOf::Sector},
+    {.what = "line", .at = 52, .width = 4, .of = IndexOf::LineOrNone}};
+inline constexpr SavedIndex WoofButtonIndices[] = {
+    {.what = "line", .at = 0, .width = 4, .of = IndexOf::Line}};
+
+// A map object's state, type and sprite (the loader reads its sprite's
+// frames for its height), and the objects it follows (its target, tracer
+// and last enemy), which the loader looks up in its table of the map
+// objects by number without a check.
+inline constexpr SavedIndex WoofMobjIndices[] = {
+    {.what = "state", .at = 116, .width = 4, .of = IndexOf::State},
+    {.what = "type", .at = 104, .width = 4, .of = IndexOf::Type},
+    {.what = "sprite", .at = 48, .width = 4, .of = IndexOf::Sprite},
+    {.what = "frame", .at = 52, .width = 4, .of = IndexOf::Frame},
+    {.what = "target", .at = 144, .width = 4, .of = IndexOf::MapObject},
+    {.what = "tracer", .at = 172, .width = 4, .of = IndexOf::MapObject},
+    {.what = "last enemy", .at = 176, .width = 4, .of = IndexOf::MapObject},
+};
+
+// The engine's own tables (Woof! 14 and 15, Nugget Doom 5): a DEHACKED
+// lump may add states, types and sprites without a bound; a sprite has at
+// most 29 frames.
+inline constexpr GameTables WoofFamilyTables{.states = {.entries = 1076, .dehackedAdds = true},
+                                             .types = {.entries = 145, .dehackedAdds = true},
+                                             .sprites = {.entries = 245, .dehackedAdds = true},
+                                             .frames = {.entries = 29}};
+
+// The weapon's and the flash's sprites from 252 in the record, 24 bytes
+// each (Woof!) or 40 (Nugget Doom); their states above 0 are looked up.
+inline constexpr SavedIndex WoofRecordIndices[] = {
+    {.what = "weapon sprite's state", .at = 252, .width = 4, .of = IndexOf::SpriteState},
+    {.what = "flash sprite's state", .at = 276, .width = 4, .of = IndexOf::SpriteState},
+};
+inline constexpr SavedIndex NuggetRecordIndices[] = {
+    {.what = "weapon sprite's state", .at = 252, .width = 4, .of = IndexOf::SpriteState},
+    {.what = "flash sprite's state", .at = 292, .width = 4, .of = IndexOf::SpriteState},
+};
+
 // The specials' records, four bytes a field, pointers too; measured on
 // Freedoom's maps and on copies given each special. The scrollers' and
 // pushers' class bytes, as in the ports Woof! comes from, have no padding.
@@ -125,35 +173,35 @@ constexpr BodyRule WoofFamilyBody(std::optional<std::int64_t> (*endMarker)(SaveF
 // at the Boom complevel only, with a class byte above the end of specials.
 // clang-format off
 inline constexpr ThinkerClass WoofSpecials[] = {
-    {.id = 0,  .name = "ceiling",      .padded = true,  .size = 80},
-    {.id = 1,  .name = "door",         .padded = true,  .size = 60},
-    {.id = 2,  .name = "floor",        .padded = true,  .size = 60},
-    {.id = 3,  .name = "plat",         .padded = true,  .size = 72},
-    {.id = 4,  .name = "light flash",  .padded = true,  .size = 48},
-    {.id = 5,  .name = "strobe",       .padded = true,  .size = 48},
-    {.id = 6,  .name = "glow",         .padded = true,  .size = 40},
-    {.id = 7,  .name = "elevator",     .padded = true,  .size = 48},
+    {.id = 0,  .name = "ceiling",      .padded = true,  .size = 80, .indices = WoofSectorAt28},
+    {.id = 1,  .name = "door",         .padded = true,  .size = 60, .indices = WoofDoorIndices},
+    {.id = 2,  .name = "floor",        .padded = true,  .size = 60, .indices = WoofSectorAt32},
+    {.id = 3,  .name = "plat",         .padded = true,  .size = 72, .indices = WoofSectorAt24},
+    {.id = 4,  .name = "light flash",  .padded = true,  .size = 48, .indices = WoofSectorAt24},
+    {.id = 5,  .name = "strobe",       .padded = true,  .size = 48, .indices = WoofSectorAt24},
+    {.id = 6,  .name = "glow",         .padded = true,  .size = 40, .indices = WoofSectorAt24},
+    {.id = 7,  .name = "elevator",     .padded = true,  .size = 48, .indices = WoofSectorAt28},
     {.id = 8,  .name = "scroller",     .padded = false, .size = 60},
     {.id = 9,  .name = "pusher",       .padded = false, .size = 60},
-    {.id = 10, .name = "fire flicker", .padded = true,  .size = 40},
+    {.id = 10, .name = "fire flicker", .padded = true,  .size = 40, .indices = WoofSectorAt24},
     {.id = 12, .name = "friction",     .padded = true,  .size = 36},
 };
 // From Woof! 15 (and in Nugget Doom), a switch's button still pressed is
 // saved too, after the other specials: its line, where, texture and timer.
 inline constexpr ThinkerClass WoofButtonSpecials[] = {
-    {.id = 0,  .name = "ceiling",      .padded = true,  .size = 80},
-    {.id = 1,  .name = "door",         .padded = true,  .size = 60},
-    {.id = 2,  .name = "floor",        .padded = true,  .size = 60},
-    {.id = 3,  .name = "plat",         .padded = true,  .size = 72},
-    {.id = 4,  .name = "light flash",  .padded = true,  .size = 48},
-    {.id = 5,  .name = "strobe",       .padded = true,  .size = 48},
-    {.id = 6,  .name = "glow",         .padded = true,  .size = 40},
-    {.id = 7,  .name = "elevator",     .padded = true,  .size = 48},
+    {.id = 0,  .name = "ceiling",      .padded = true,  .size = 80, .indices = WoofSectorAt28},
+    {.id = 1,  .name = "door",         .padded = true,  .size = 60, .indices = WoofDoorIndices},
+    {.id = 2,  .name = "floor",        .padded = true,  .size = 60, .indices = WoofSectorAt32},
+    {.id = 3,  .name = "plat",         .padded = true,  .size = 72, .indices = WoofSectorAt24},
+    {.id = 4,  .name = "light flash",  .padded = true,  .size = 48, .indices = WoofSectorAt24},
+    {.id = 5,  .name = "strobe",       .padded = true,  .size = 48, .indices = WoofSectorAt24},
+    {.id = 6,  .name = "glow",         .padded = true,  .size = 40, .indices = WoofSectorAt24},
+    {.id = 7,  .name = "elevator",     .padded = true,  .size = 48, .indices = WoofSectorAt28},
     {.id = 8,  .name = "scroller",     .padded = false, .size = 60},
     {.id = 9,  .name = "pusher",       .padded = false, .size = 60},
-    {.id = 10, .name = "fire flicker", .padded = true,  .size = 40},
+    {.id = 10, .name = "fire flicker", .padded = true,  .size = 40, .indices = WoofSectorAt24},
     {.id = 12, .name = "friction",     .padded = true,  .size = 36},
-    {.id = 13, .name = "button",       .padded = true,  .size = 16},
+    {.id = 13, .name = "button",       .padded = true,  .size = 16, .indices = WoofButtonIndices},
 };
 // clang-format on
 
@@ -169,7 +217,8 @@ constexpr ThinkerFormat WoofFamilyThinkers(int mobjSize, std::span<const Thinker
             .specials = specials,
             .unknownThinker = {"Unknown tclass ", " in savegame"},
             .unknownSpecial = {"P_UnarchiveSpecials:Unknown tclass ", " in savegame"},
-            .unmeasuredBelow = 0};
+            .unmeasuredBelow = 0,
+            .mobjIndices = WoofMobjIndices};
 }
 
 }  // namespace talviron

@@ -29,6 +29,10 @@ std::string WhyNoMapAtHand(Session& session) {
     return MapAtHand(session) != nullptr ? "" : session.mapCache.why;
 }
 
+std::string WadNotUsed(Session& session) {
+    return session.wads.empty() ? "" : WhyNoMapAtHand(session);
+}
+
 std::optional<LevelTotals> TotalsAtHand(Session& session) {
     NumberRead skill = ReadNumberField(session, FieldId::Skill);
     if (!skill.ok) return std::nullopt;

@@ -21,6 +21,10 @@ const MapData* MapAtHand(Session& session);
 // map in them, a map that does not fit); empty when it has one.
 std::string WhyNoMapAtHand(Session& session);
 
+// Why the WADs given with --wad give no map for this save; empty when none
+// were given or they give it.
+std::string WadNotUsed(Session& session);
+
 // The totals of the save's map at its skill; null where the map is not at hand.
 std::optional<LevelTotals> TotalsAtHand(Session& session);
 

@@ -102,6 +102,12 @@ const Output Outputs[] = {
          return Scripted({"--set", "health=" + n, n}, true);
      },
      [](const std::string&) { return std::string("answer not understood"); }},
+    // The save itself given as the WAD: not a WAD.
+    {"--wad not a WAD",
+     [](const std::string& n) {
+         return Scripted({"--print", "--wad", n, n}, true);
+     },
+     [](const std::string& s) { return "talviron: " + s + ": not a WAD file"; }},
     {"not found",
      [](const std::string& n) {
          MemoryConsole console;

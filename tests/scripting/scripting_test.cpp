@@ -159,6 +159,7 @@ TEST(ScriptJson, ClassicSaveAsOneObject) {
         "  \"skill\": 2,\n"
         "  \"level-time\": 0,\n"
         "  \"totals\": null,\n"
+        "  \"wad-not-used\": null,\n"
         "  \"wads\": [],\n"
         "  \"read-only\": null,\n"
         "  \"last-player\": 3,\n"

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string_view>
 
 #include "control/command_line.hpp"
+#include "control/program.hpp"
 #include "control/scripting.hpp"
 #include "editing/command_prompt.hpp"
 #include "savegame/wad_search.hpp"
@@ -166,38 +168,103 @@ TEST(MapNames, TheRescueRefusesAWadWithoutTheSavesMap) {
         << folder.out;
 }
 
-// --print and --json with a WAD that gives no map say so on standard
-// error, with the reason, and print the rest as without it; the right WAD
-// says nothing.
-TEST(MapNames, PrintAndJsonSayAWadGivenThatGivesNoMap) {
+// A WAD given that cannot be opened or is not a WAD is the user's error in
+// --print, --json and the full screen: said, naming it, with status 1 and
+// nothing else shown. One that is a WAD but lacks the save's map is said on
+// standard error, in --json's "wad-not-used" and on row 46, and the rest
+// goes on.
+TEST(MapNames, AWadGivenThatCannotBeUsedIsSaid) {
     if (!WadsThere()) GTEST_SKIP() << "the freedoom WADs are not installed";
     support::TempDir dir;
     const std::string path = Placed(dir, "chocolate-map07-lift.dsg");
+    const std::string notWad = dir.File("not.wad");
+    support::WriteFile(notWad, support::Image(100, 7));
+    const std::string folder = dir.File("folder.wad");
+    fs::create_directory(folder);
+    // A WAD of one lump, no map in it.
+    const std::string mapless = dir.File("mapless.wad");
+    support::Image wad(32, 0);
+    std::copy_n("IWAD", 4, wad.begin());
+    support::PutLE(wad, 4, 4, 1);
+    support::PutLE(wad, 8, 4, 16);
+    support::PutLE(wad, 16, 4, 12);
+    support::PutLE(wad, 20, 4, 4);
+    std::copy_n("PLAYPAL", 7, wad.begin() + 24);
+    support::WriteFile(mapless, wad);
     struct Case {
-        std::string wad;
-        std::string said;  // empty: nothing said
+        std::vector<std::string> wads;
+        int status;
+        std::string said;  // how standard error's line begins after "talviron: "; "": nothing
     };
+    const std::string notUsed = path + ": the WAD given was not used: ";
     const Case cases[] = {
-        {dir.File("none.wad"), ": the WAD given was not used: cannot open " + dir.File("none.wad")},
+        {{dir.File("none.wad")}, 1, "cannot open " + dir.File("none.wad") + ": "},
+        {{"talviron-no-such.wad"}, 1, "--wad talviron-no-such.wad is not found (looked in "},
+        {{notWad}, 1, notWad + ": not a WAD file"},
+        {{folder}, 1, "cannot open " + folder + ": not a regular file"},
+        {{Freedoom2, notWad}, 1, notWad + ": not a WAD file"},
+        {{mapless}, 0, notUsed + "mapless.wad has no "},
         // Nothing tells which game the save is of: freedoom1.wad's E1M7 is tried.
-        {Freedoom1,
-         ": the WAD given was not used: E1M7 of freedoom1.wad is not the save's map: its 696 "
-         "sectors"},
-        {Freedoom2, ""},
+        {{Freedoom1}, 0, notUsed + "E1M7 of freedoom1.wad is not the save's map: its 696 sectors"},
+        {{Freedoom2}, 0, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.wad);
+        SCOPED_TRACE(c.wads.back());
+        std::vector<std::string> arguments;
+        for (const std::string& w : c.wads) arguments.insert(arguments.end(), {"--wad", w});
+        arguments.push_back(path);
         for (const char* mode : {"--print", "--json"}) {
-            Outcome run = Script({mode, "--wad", c.wad, path});
-            EXPECT_EQ(run.status, 0) << run.err;
-            EXPECT_NE(run.out, "");
+            SCOPED_TRACE(mode);
+            std::vector<std::string> run = arguments;
+            run.insert(run.begin(), mode);
+            Outcome script = Script(run);
+            EXPECT_EQ(script.status, c.status) << script.err;
+            EXPECT_EQ(script.out.empty(), c.status != 0) << script.out;
             if (c.said.empty()) {
-                EXPECT_EQ(run.err, "");
+                EXPECT_EQ(script.err, "");
             } else {
-                EXPECT_TRUE(run.err.starts_with("talviron: " + path + c.said)) << run.err;
+                EXPECT_TRUE(script.err.starts_with("talviron: " + c.said)) << script.err;
+                EXPECT_EQ(std::count(script.err.begin(), script.err.end(), '\n'), 1);
+            }
+            if (std::string(mode) == "--json" && c.status == 0) {
+                const std::string why =
+                    c.said.empty() ? "null" : "\"" + c.said.substr(notUsed.size());
+                EXPECT_NE(script.out.find("\n  \"wad-not-used\": " + why), std::string::npos)
+                    << script.out;
             }
         }
+        // The full screen: refused before it starts, or said on row 46.
+        if (c.status != 0) {
+            MemoryConsole console;
+            console.Type("Q");
+            ProgramOptions options;
+            options.bannerMs = 0;
+            testing::internal::CaptureStderr();
+            int status = RunProgram(arguments, console, options);
+            std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(status, c.status);
+            EXPECT_TRUE(err.starts_with("talviron: " + c.said)) << err;
+            EXPECT_TRUE(console.ModeChanges().empty());
+            continue;
+        }
+        SaveFile file(path);
+        Session session{.save = Savegame{.file = file}, .fileName = path};
+        session.wads = c.wads;
+        MemoryConsole console;
+        DrawStatusScreen(console, session);
+        auto trimmed = [&](int row) {
+            std::string text = console.RowText(row);
+            return text.erase(text.find_last_not_of(' ') + 1);
+        };
+        std::string rows = trimmed(NoticeRow) + " " + trimmed(NoticeRow + 1);
+        if (c.said.empty()) {
+            EXPECT_EQ(rows, " ");
+        } else {
+            std::string said = "The WAD given was not used: " + c.said.substr(notUsed.size());
+            EXPECT_TRUE(rows.starts_with(said)) << rows;
+        }
     }
+    EXPECT_EQ(support::ReadFile(path), support::ReadFile(Fixture("chocolate-map07-lift.dsg")));
 }
 
 // The full screen started with a WAD that gives no map says so on row 46

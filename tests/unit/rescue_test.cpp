@@ -196,6 +196,65 @@ TEST(WadFile, AWadChangedBetweenTwoSavesOfARunIsReadAgain) {
     }
 }
 
+// A PWAD of one map: its marker, then each lump by name and bytes.
+Bytes MapWad(const std::vector<std::pair<std::string, Bytes>>& lumps) {
+    Bytes b(12, 0);
+    std::copy_n("PWAD", 4, b.begin());
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    for (const auto& [name, data] : lumps) {
+        places.emplace_back(b.size(), data.size());
+        b.insert(b.end(), data.begin(), data.end());
+    }
+    Put32(b, 4, static_cast<std::int32_t>(lumps.size()));
+    Put32(b, 8, static_cast<std::int32_t>(b.size()));
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        std::size_t entry = b.size();
+        b.resize(entry + 16, 0);
+        Put32(b, entry, static_cast<std::int32_t>(places[i].first));
+        Put32(b, entry + 4, static_cast<std::int32_t>(places[i].second));
+        std::copy(lumps[i].first.begin(), lumps[i].first.end(), b.begin() + entry + 8);
+    }
+    return b;
+}
+
+// The blockmap's blocks (what DSDA-Doom's save holds links for): the
+// lump's width times height, or, without a usable lump, the cells of 128
+// units over the vertices' bounds, as the game builds its own.
+TEST(MapGeometry, TheBlockmapsBlocksAsTheGameSetsItUp) {
+    // Vertices (0, 0), (-300, 500), (1000, -10): from -300 to 1000 across,
+    // -10 to 500 up, 11 columns and 4 rows of 128 units.
+    const Bytes vertexes{0, 0, 0, 0, 0xd4, 0xfe, 0xf4, 0x01, 0xe8, 0x03, 0xf6, 0xff};
+    Bytes big(2 * 0x10000, 0);
+    big[4] = 7;
+    big[6] = 5;
+    struct Case {
+        const char* what;
+        std::optional<Bytes> blockmap;  // the lump after REJECT, if any
+        std::int64_t blocks;
+    } cases[] = {
+        {"the lump's width and height", Bytes{0, 0, 0, 0, 7, 0, 5, 0, 0, 0}, 35},
+        {"a lump shorter than its header", Bytes(6, 0), 44},
+        {"no lump where the game reads the blockmap", std::nullopt, 44},
+        {"a lump of 64Ki values", big, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<std::string, Bytes>> lumps{
+            {"MAP01", {}},    {"THINGS", {}},         {"LINEDEFS", Bytes(14, 0xff)},
+            {"SIDEDEFS", {}}, {"VERTEXES", vertexes}, {"SEGS", {}},
+            {"SSECTORS", {}}, {"NODES", {}},          {"SECTORS", Bytes(26, 0)},
+            {"REJECT", {}}};
+        if (c.blockmap) lumps.emplace_back("BLOCKMAP", *c.blockmap);
+        WadSet wads;
+        ASSERT_TRUE(wads.Add(WadInMemory("map.wad", MapWad(lumps))));
+        Result<MapCounts> counts = CountMap(wads, "MAP01");
+        ASSERT_TRUE(counts) << counts.Reason();
+        EXPECT_EQ(counts->sectors, 1);
+        EXPECT_EQ(counts->lines, 1);
+        EXPECT_EQ(counts->blocks, c.blocks);
+    }
+}
+
 TEST(MapGeometry, BrokenLumpsAreRefused) {
     const Bytes thing(10, 0), line(14, 0), seg(12, 0), subsector(4, 0), sector(26, 0);
     Bytes side(30, 0);
