@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -190,6 +191,13 @@ WadLump WadSet::Lump(std::size_t index) const {
 
 bool WadSet::HasLump(const std::string& name) const {
     return FindLast(name).has_value();
+}
+
+bool WadSet::HasLumpIn(std::size_t wad, const std::string& name) const {
+    if (wad >= directories_.size()) return false;
+    const Directory& lumps = *directories_[wad];
+    return std::any_of(lumps.begin(), lumps.end(),
+                       [&](const WadLump& lump) { return lump.name == name; });
 }
 
 std::optional<std::size_t> WadSet::FindLast(const std::string& name) const {

@@ -63,6 +63,8 @@ class WadSet {
 
     std::size_t Count() const { return sources_.size(); }
     bool HasLump(const std::string& name) const;
+    // Whether that one of the loaded WADs has a lump of the name.
+    bool HasLumpIn(std::size_t wad, const std::string& name) const;
     // The last lump of that name, and the index of its directory entry.
     std::optional<std::size_t> FindLast(const std::string& name) const;
     WadLump Lump(std::size_t index) const;
