@@ -40,6 +40,12 @@ class SaveBytes {
     }
     std::int32_t I32(std::int64_t at);
 
+    // The first offset from `at` on, in steps of `stride` (> 0), below
+    // `to`, whose U32 is `value`; `to` when there is none. A search over
+    // the whole file, with no call per offset.
+    std::int64_t FindU32(std::int64_t at, std::int64_t to, std::int64_t stride,
+                         std::uint32_t value);
+
     // The bytes at..at+length as text, shorter where Size() ends.
     std::string Text(std::int64_t at, std::size_t length);
 
