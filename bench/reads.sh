@@ -22,7 +22,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", b == 0 ? 0 : a / b}'; }
 # Bytes read from files whose name holds $2, in strace -y output $1.
 bytes_read() {
     awk -v name="$2" '$0 ~ /^[0-9]+ +(pread64|read)\(/ && index($0, name) > 0 {
-        n = $NF; if (n ~ /^[0-9]+$/) total += n } END {print total + 0}' "$1"
+        n = $NF; if (n ~ /^[0-9]+$/) total += n } END {printf "%.0f\n", total}' "$1"
 }
 # System calls in strace -f output $1 (not counting signals and exits).
 calls() { grep -cvE '^[0-9]+ +(\+\+\+|---)' "$1" || true; }
@@ -124,3 +124,28 @@ for args in "--check" "--json" "--print" "--list"; do
     echo "| $args of a 2 GiB file: peak memory | $kb KiB ($secs s) | | | < 32768 KiB |"
 done
 rm -rf "$work/bigdir" "$big"
+
+# --check of 2 GiB files: a real save with 2 GiB appended (the engines load
+# it; the bytes after the end marker are a warning), DOOM 1.9's and
+# DSDA-Doom 0.29's (whose end marker is looked for from the file's end), and
+# a 2 GiB file that is no save. Peak memory and the bytes read of the file.
+for kind in doom19 dsda029 nonsave; do
+    big=$work/big-$kind.dsg
+    case $kind in
+        doom19) cp "$fixture" "$big" ;;
+        dsda029) cp "$here/tests/fixtures/dsda029-map01.dsg" "$big" ;;
+        nonsave) : >"$big" ;;
+    esac
+    truncate -s +2G "$big"
+    strace -f -y -o "$work/big.txt" /usr/bin/time -o "$work/mem.txt" -f '%M %e' \
+        "$talviron" --check "$big" >"$work/big-out.txt" 2>&1 || true
+    read -r kb secs < <(tail -n 1 "$work/mem.txt")
+    b=$(bytes_read "$work/big.txt" "big-$kind.dsg")
+    how=$(grep -q 'walked with the map' "$work/big-out.txt" && echo "with the map" || echo "without the map")
+    [ "$kind" = nonsave ] && how="not a save"
+    s=$(size_of "$big")
+    echo "| --check of a $kind save + 2 GiB appended ($how): peak memory, time | $kb KiB ($secs s) | | | < 32768 KiB |" |
+        sed 's/a nonsave save + 2 GiB appended/a 2 GiB file that is no save/'
+    echo "| the same: bytes read of it ($s bytes) | $b | $s (cat) | $(ratio "$b" "$s") | – |"
+    rm -f "$big"
+done

@@ -350,15 +350,23 @@ int CopyInto(const Request& request, const Inventory& from, std::ostream& out, s
         WriteResult result = WriteValue(to.save, to.current, planned.id, planned.value);
         bodyMissing = bodyMissing || result == WriteResult::BodyNotFound;
     }
-    if (bodyHealth) WriteBodyHealth(to.save, to.current, *bodyHealth);
-    if (move) MoveBody(to.save, to.current, *move);
+    bool bodyWritten = true;
+    if (bodyHealth) {
+        WriteResult result = WriteBodyHealth(to.save, to.current, *bodyHealth);
+        bodyWritten = result == WriteResult::Written || result == WriteResult::BodyNotFound;
+    }
+    if (move)
+        bodyWritten = MoveBody(to.save, to.current, *move) == MoveResult::Written && bodyWritten;
     if (auto failure = file.TakeFailure()) throw ScriptError{*failure + " (nothing written)"};
+    // A body write refused without a failure of the file is still no copy.
+    if (!bodyWritten) throw ScriptError{"the player's body could not be written (nothing written)"};
     CheckResult(to, plan, bodyMissing ? std::nullopt : bodyHealth);
 
     if (writes) {
         HeldSignals held;
         WriteHeld(file);
-        file.Flush();
+        // A failed flush is kept as the file's failure: the run ends with it below.
+        static_cast<void>(file.Flush());
     }
     const Shown after = ShownValues(to, request.position);
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {

@@ -104,7 +104,8 @@ int RunEdits(Session& session, const Request& request, int player, std::ostream&
             }
         }
         bodyMissing = move && MoveBody(session.save, session.current, *move) == MoveResult::NoBody;
-        file.Flush();
+        // A failed flush is kept as the file's failure, which ends the run.
+        static_cast<void>(file.Flush());
     }
     if (bodyMissing) {
         err << "talviron: the player's body was not found: its position is not written\n";

@@ -39,6 +39,6 @@ enum class MoveResult { Written, NoBody, Failed, ReadOnly };
 
 // Writes what move gives into player's body, in the file's own layout;
 // momentum is zeroed when x, y or z is given.
-MoveResult MoveBody(Savegame& save, PlayerRef player, const BodyMove& move);
+[[nodiscard]] MoveResult MoveBody(Savegame& save, PlayerRef player, const BodyMove& move);
 
 }  // namespace talviron

@@ -51,14 +51,12 @@ constexpr KindInfo Kinds[] = {
     {FindingKind::IndexPastBuiltIn, "index-past-built-in", Severity::Warning},
     // A state the game never writes; its loader takes it and plays on.
     {FindingKind::PlayerState, "player-state", Severity::Warning},
-    // No engine writes a save that large: a disc image, a sparse file.
-    {FindingKind::TooLarge, "too-large", Severity::Error},
 };
 
 // Every kind in the table, in the enum's order: a kind added to one and
 // not the other does not compile.
 constexpr bool EveryKindInOrder() {
-    if (std::size(Kinds) != static_cast<std::size_t>(FindingKind::TooLarge) + 1) return false;
+    if (std::size(Kinds) != static_cast<std::size_t>(FindingKind::PlayerState) + 1) return false;
     for (std::size_t i = 0; i < std::size(Kinds); ++i) {
         if (Kinds[i].kind != static_cast<FindingKind>(i)) return false;
     }

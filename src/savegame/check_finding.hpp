@@ -43,7 +43,6 @@ enum class FindingKind : std::uint8_t {
     Index,
     IndexPastBuiltIn,
     PlayerState,
-    TooLarge,
 };
 
 // The short name scripts see ("voodoo-doll").

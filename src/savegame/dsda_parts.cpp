@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "savegame/file_reads.hpp"
+#include "savegame/game_limits.hpp"
 #include "savegame/player_body.hpp"
 #include "savegame/save_bytes.hpp"
 
@@ -67,6 +68,7 @@ constexpr SavedIndex MobjIndices[] = {
     {.what = "type", .at = 156, .width = 4, .of = IndexOf::Type},
     {.what = "sprite", .at = 84, .width = 4, .of = IndexOf::Sprite},
     {.what = "frame", .at = 88, .width = 4, .of = IndexOf::Frame},
+    {.what = "player", .at = 224, .width = 8, .of = IndexOf::PlayerOrZero},
     {.what = "target", .at = 208, .width = 8, .of = IndexOf::MapObject},
     {.what = "tracer", .at = 296, .width = 8, .of = IndexOf::MapObject},
     {.what = "last enemy", .at = 304, .width = 8, .of = IndexOf::MapObject},
@@ -75,8 +77,9 @@ constexpr SavedIndex MobjIndices[] = {
 // clang-format off
 // Raw x86-64 copies after their class byte, no padding, in one list with
 // the map objects: the sizes of the structures in 0.27.5, 0.28.3 and 0.29.4
-// (the same in all three). The Hexen scripts' class (27) is left out: its
-// size is not known here.
+// (the same in all three). No DOOM map here starts a script (class 27,
+// Hexen's ACS), but a loader takes one in any game: its size is acs_t's,
+// from the source.
 constexpr ThinkerClass Specials[] = {
     {.id = 1,  .name = "ceiling",                   .padded = false, .size = 136, .indices = SectorAt56},
     {.id = 2,  .name = "door",                      .padded = false, .size = 104, .indices = DoorIndices},
@@ -104,6 +107,7 @@ constexpr ThinkerClass Specials[] = {
     {.id = 24, .name = "friction",                  .padded = false, .size = 64},
     {.id = 25, .name = "light",                     .padded = false, .size = 80},
     {.id = 26, .name = "phase",                     .padded = false, .size = 64},
+    {.id = 27, .name = "script",                    .padded = false, .size = 256},
     {.id = 28, .name = "pillar",                    .padded = false, .size = 88},
     {.id = 29, .name = "floor waggle",              .padded = false, .size = 88},
     {.id = 30, .name = "ceiling waggle",            .padded = false, .size = 88},
@@ -533,14 +537,16 @@ const CheckRules Dsda5Check{.coverage = DsdaCoverage,
                             .ends = Dsda5Ends,
                             .tail = Dsda5Tail,
                             .tables = DsdaDoomTables,
-                            .recordIndices = Dsda028RecordIndices};
+                            .recordIndices = Dsda028RecordIndices,
+                            .ownedDrawnBy = StatusBarArms};
 
 const CheckRules Dsda027Check{.coverage = DsdaCoverage,
                               .worldPadded = false,
                               .ends = Dsda5Ends,
                               .tail = Dsda5Tail,
                               .tables = DsdaDoomTables,
-                              .recordIndices = Dsda027RecordIndices};
+                              .recordIndices = Dsda027RecordIndices,
+                              .ownedDrawnBy = StatusBarArms};
 
 std::span<const SavedIndex> DsdaLaterMobjIndices() {
     return MobjIndices;

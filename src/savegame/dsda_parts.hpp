@@ -115,11 +115,13 @@ inline constexpr SavedIndex Dsda027RecordIndices[] = {
 };
 
 // DOOM's tables in 0.27 to 0.29: a DEHACKED lump may add states, types and
-// sprites without a bound; a sprite has at most 30 frames.
+// sprites without a bound; a sprite has at most 30 frames; the engine keeps
+// 8 players, of whom a DOOM game has 4.
 inline constexpr GameTables DsdaDoomTables{.states = {.entries = 1076, .dehackedAdds = true},
                                            .types = {.entries = 145, .dehackedAdds = true},
                                            .sprites = {.entries = 245, .dehackedAdds = true},
-                                           .frames = {.entries = 30}};
+                                           .frames = {.entries = 30},
+                                           .players = {.entries = 8}};
 
 // The loader's words when the class byte of a thinker is none it knows.
 constexpr GameSays DsdaUnknownClass{"P_UnarchiveSpecials: Unknown tc ", " in extraction"};

@@ -46,9 +46,9 @@ NumberRead ReadFieldByte(SaveFile& file, FieldAddress address);
 NumberRead ReadField24(SaveFile& file, FieldAddress address);
 FlagRead ReadFieldFlag(SaveFile& file, FieldAddress address);
 
-bool WriteFieldByte(SaveFile& file, FieldAddress address, std::uint8_t value);
+[[nodiscard]] bool WriteFieldByte(SaveFile& file, FieldAddress address, std::uint8_t value);
 // Writes the low three bytes; the slot's fourth byte is left as it is.
-bool WriteField24(SaveFile& file, FieldAddress address, std::uint32_t value);
+[[nodiscard]] bool WriteField24(SaveFile& file, FieldAddress address, std::uint32_t value);
 
 // A field as the game reads it: one byte; a four-byte slot as a signed
 // number (a three-byte field is the low part of its slot: the slot's whole
@@ -67,6 +67,6 @@ FieldRange RangeOf(const Field& field);
 // clamped to what the width holds. A three-byte field leaves the slot's
 // fourth byte alone, unless that byte would make the game read another
 // number (a negative or larger value there now): then all four are written.
-bool WriteField(SaveFile& file, FieldAddress address, std::int64_t value);
+[[nodiscard]] bool WriteField(SaveFile& file, FieldAddress address, std::int64_t value);
 
 }  // namespace talviron

@@ -23,6 +23,14 @@ inline constexpr AmmoRule GameAmmo[] = {
     {"rockets", FieldId::Rockets, FieldId::RocketsMax, 50},
 };
 
+// The original status bar's six weapon numbers, 2 to 7: each drawn by the
+// owned value of a weapon, the pistol to the BFG 9000.
+inline constexpr NamedWeapon StatusBarArms[] = {
+    {FieldId::Pistol, "pistol"},        {FieldId::Shotgun, "shotgun"},
+    {FieldId::Chaingun, "chaingun"},    {FieldId::RocketLauncher, "rocket launcher"},
+    {FieldId::PlasmaGun, "plasma gun"}, {FieldId::Bfg9000, "BFG 9000"},
+};
+
 // The weapons are numbered 0..8; a pending weapon may also be "no change".
 constexpr std::int64_t GameWeapons = 9;
 constexpr std::int64_t NoWeaponChange = 10;

@@ -68,6 +68,12 @@ class Judge {
             case IndexOf::Frame:
                 return Table(rules.tables.frames, "frames a sprite can have", v & FrameMask, at,
                              said);
+            case IndexOf::Player:
+                if (v <= 0) return;
+                return Player(v, at, said);
+            case IndexOf::PlayerOrZero:
+                if (v == 0) return;
+                return Player(v, at, said);
             case IndexOf::Sector:
                 return Counted(scope_.map ? std::optional(scope_.map->sectors) : std::nullopt,
                                "sectors", v, at, said);
@@ -104,6 +110,16 @@ class Judge {
                          " has of its own: sound only in a game whose DEHACKED lump adds them, "
                          "without one the game reads other memory as its entry");
         }
+    }
+
+    void Player(std::int64_t v, std::int64_t at, const std::string& said) {
+        const GameTable& players = scope_.layout.check->tables.players;
+        if (players.entries == 0 || (v >= 1 && v <= players.entries)) return;
+        out_.Add(at, FindingKind::Index,
+                 said + ", not one of the game's " + std::to_string(players.entries) +
+                     " players (1 to " + std::to_string(players.entries) +
+                     "): the game's loader makes the object that player's outside its table of "
+                     "them");
     }
 
     // Without the map, only a number below 0 is surely out of it.

@@ -170,6 +170,8 @@ enum class IndexOf : std::uint8_t {
     Line,               // a line of the map
     LineOrNone,         // a line of the map, or -1 for none
     MapObject,          // a map object by its place in the list, from 1; 0 for none
+    Player,             // a player by number from 1; 0 and below for none
+    PlayerOrZero,       // a player by number from 1; 0 for none
 };
 
 // An index in a saved record: its place from the record's start, and its
@@ -206,6 +208,8 @@ struct GameTables {
     // The most frames any sprite can have (the letters a sprite lump's name
     // may give): a frame past them is none of any sprite's.
     GameTable frames;
+    // The players the engine keeps (more than a game has, in some ports).
+    GameTable players;
 };
 
 // What the game's loader says when it stops on a class byte it does not
@@ -242,6 +246,12 @@ struct ThinkerFormat {
 // last list's end class byte) into out. The bytes are the file's.
 using EndsRule = void (*)(SaveBytes& file, std::int64_t listEnd, Findings& out);
 
+// A weapon as the check names it, by the field of its owned value.
+struct NamedWeapon {
+    FieldId owned;
+    const char* name;
+};
+
 // What the loader reads between the thinkers' lists and the end marker,
 // where that follows the map (DSDA-Doom's links of the map objects to the
 // sectors and the blockmap): the map's sectors and the blocks of its
@@ -270,6 +280,10 @@ struct CheckRules {
     // The indices in a player's record its loader looks up (the weapon
     // sprites' states), from the record's start.
     std::span<const SavedIndex> recordIndices = {};
+    // The weapons whose owned value (a 4-byte slot) the port's status bar
+    // takes as the number of the picture it draws, of two (-1: none); empty
+    // where the bar tests the value as a flag.
+    std::span<const NamedWeapon> ownedDrawnBy = {};
 };
 // The game a save is of: DOOM names its maps E1M1 ..., DOOM II MAP01 ...
 enum class Game : std::uint8_t { Unknown, Doom, Doom2 };

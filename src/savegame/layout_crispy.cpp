@@ -118,6 +118,18 @@ std::optional<std::string> CrispyWadName(SaveFile& file) {
     return trailer.substr(start, trailer.find('\n', start) - start);
 }
 
+// Crispy's bar draws the shotgun's number by the shotgun's owned value or'd
+// with the super shotgun's.
+constexpr NamedWeapon Arms[] = {
+    {FieldId::Pistol, "pistol"},
+    {FieldId::Shotgun, "shotgun"},
+    {FieldId::SuperShotgun, "super shotgun"},
+    {FieldId::Chaingun, "chaingun"},
+    {FieldId::RocketLauncher, "rocket launcher"},
+    {FieldId::PlasmaGun, "plasma gun"},
+    {FieldId::Bfg9000, "BFG 9000"},
+};
+
 // Crispy Doom's tables are fixed: 4000 states (a DEHACKED lump fills those
 // past the original game's), 250 types, 245 sprites, and at most 29 frames to a
 // sprite.
@@ -128,8 +140,10 @@ constexpr CheckRules CrispyCheck{
     .tables = {.states = {.entries = 4000},
                .types = {.entries = 250},
                .sprites = {.entries = 245},
-               .frames = {.entries = 29}},
-    .recordIndices = VanillaRecordIndices};
+               .frames = {.entries = 29},
+               .players = {.entries = 4}},
+    .recordIndices = VanillaRecordIndices,
+    .ownedDrawnBy = Arms};
 
 }  // namespace
 }  // namespace talviron

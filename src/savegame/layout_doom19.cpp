@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "savegame/file_reads.hpp"
+#include "savegame/game_limits.hpp"
 #include "savegame/vanilla_body.hpp"
 
 namespace talviron {
@@ -106,6 +107,7 @@ constexpr SavedIndex VanillaMobjIndices[] = {
     {.what = "type", .at = 88, .width = 4, .of = IndexOf::Type},
     {.what = "sprite", .at = 36, .width = 4, .of = IndexOf::Sprite},
     {.what = "frame", .at = 40, .width = 4, .of = IndexOf::Frame},
+    {.what = "player", .at = 132, .width = 4, .of = IndexOf::Player},
 };
 
 // After the marker the game reads nothing: bytes there are ignored. The
@@ -141,8 +143,10 @@ constexpr CheckRules Doom19Check{
     .tables = {.states = {.entries = 967},
                .types = {.entries = 137},
                .sprites = {.entries = 138},
-               .frames = {.entries = 29}},
-    .recordIndices = VanillaRecordIndices};
+               .frames = {.entries = 29},
+               .players = {.entries = 4}},
+    .recordIndices = VanillaRecordIndices,
+    .ownedDrawnBy = StatusBarArms};
 
 }  // namespace
 

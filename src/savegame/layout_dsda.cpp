@@ -3,6 +3,7 @@
 
 #include "savegame/dsda_parts.hpp"
 #include "savegame/file_reads.hpp"
+#include "savegame/game_limits.hpp"
 #include "savegame/port_record.hpp"
 #include "savegame/record_check.hpp"
 
@@ -171,8 +172,11 @@ void DsdaTail(SaveBytes& file, std::int64_t listEnd, const MapTail& map, Finding
                  out);
 }
 
-constexpr CheckRules DsdaCheck{
-    .coverage = DsdaCoverage, .worldPadded = false, .ends = DsdaEnds, .tail = DsdaTail};
+constexpr CheckRules DsdaCheck{.coverage = DsdaCoverage,
+                               .worldPadded = false,
+                               .ends = DsdaEnds,
+                               .tail = DsdaTail,
+                               .ownedDrawnBy = StatusBarArms};
 
 // clang-format off
 constexpr Field DsdaHeader[] = {

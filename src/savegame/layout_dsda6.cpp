@@ -1,6 +1,7 @@
 // DSDA-Doom save version 6, written by 0.29.x.
 
 #include "savegame/dsda_parts.hpp"
+#include "savegame/game_limits.hpp"
 #include "savegame/port_record.hpp"
 #include "savegame/record_check.hpp"
 
@@ -70,7 +71,8 @@ const CheckRules Check{.coverage = DsdaCoverage,
                        .ends = Ends,
                        .tail = Tail,
                        .tables = DsdaDoomTables,
-                       .recordIndices = Dsda028RecordIndices};
+                       .recordIndices = Dsda028RecordIndices,
+                       .ownedDrawnBy = StatusBarArms};
 
 }  // namespace
 }  // namespace talviron

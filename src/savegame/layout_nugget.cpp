@@ -35,6 +35,7 @@ void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
 }
 
 constexpr BodyRule Body = WoofFamilyBody(Marker);
+// Its status bar, Woof! 15's, tests the weapons' owned values as flags.
 constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
                            .worldPadded = true,
                            .ends = Ends,

@@ -1,3 +1,4 @@
+#include "savegame/game_limits.hpp"
 #include "savegame/record_check.hpp"
 #include "savegame/woof_family.hpp"
 
@@ -31,11 +32,13 @@ void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
 }
 
 constexpr BodyRule Body = WoofFamilyBody(Marker);
-// Woof! 6 to 11: its own tables are not measured here.
+// Woof! 6 to 11: its own tables are not measured here. Its status bar draws
+// the weapons' numbers by their owned values.
 constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
                            .worldPadded = true,
                            .ends = Ends,
-                           .recordIndices = WoofRecordIndices};
+                           .recordIndices = WoofRecordIndices,
+                           .ownedDrawnBy = StatusBarArms};
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofSpecials);
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "savegame/game_limits.hpp"
 #include "savegame/record_check.hpp"
 #include "savegame/woof_family.hpp"
 
@@ -32,11 +33,13 @@ void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
 }
 
 constexpr BodyRule Body = WoofFamilyBody(Marker);
+// Its status bar draws the weapons' numbers by their owned values.
 constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
                            .worldPadded = true,
                            .ends = Ends,
                            .tables = WoofFamilyTables,
-                           .recordIndices = WoofRecordIndices};
+                           .recordIndices = WoofRecordIndices,
+                           .ownedDrawnBy = StatusBarArms};
 constexpr ThinkerFormat Thinkers = WoofFamilyThinkers(224, WoofSpecials);
 
 }  // namespace

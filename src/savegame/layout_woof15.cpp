@@ -32,6 +32,7 @@ void Ends(SaveBytes& file, std::int64_t listEnd, Findings& out) {
 }
 
 constexpr BodyRule Body = WoofFamilyBody(Marker);
+// Its status bar (SBARDEF) tests the weapons' owned values as flags.
 constexpr CheckRules Check{.coverage = WoofFamilyCoverage,
                            .worldPadded = true,
                            .ends = Ends,

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "savegame/map_names.hpp"
-#include "savegame/player_body.hpp"
 #include "savegame/record_check.hpp"
 #include "savegame/thinker_walk.hpp"
 
@@ -12,10 +11,9 @@ namespace talviron {
 std::optional<std::int64_t> SavedWorldBytes(Savegame& save) {
     const BodyRule* rule = save.layout->body;
     auto size = save.file.Size();
-    if (rule == nullptr || !size || *size > LargestBodySearch) return std::nullopt;
+    if (rule == nullptr || !size || save.layout->thinkers == nullptr) return std::nullopt;
     SaveBytes bytes(save.file, *size);
     const std::int64_t recordsEnd = RecordsEnd(save);
-    if (save.layout->thinkers == nullptr) return std::nullopt;
     auto marker = EndMarkerOf(save.file, *save.layout);
     ThinkerWalk walk =
         WalkThinkers(bytes, recordsEnd, marker.value_or(*size), *rule, *save.layout->thinkers);
@@ -23,22 +21,50 @@ std::optional<std::int64_t> SavedWorldBytes(Savegame& save) {
     return *walk.chainStart - recordsEnd;
 }
 
+namespace {
+
+// As --check walks with the map: the thinkers from where a world of
+// worldBytes (after the records, and their padding where the format pads
+// them) ends, to the end of their list. Nothing is searched for.
+bool ThinkersFollow(Savegame& save, std::int64_t worldBytes, std::int64_t sectors) {
+    const Layout& layout = *save.layout;
+    auto size = save.file.Size();
+    if (layout.thinkers == nullptr || layout.check == nullptr || !size) return false;
+    const std::int64_t recordsEnd = RecordsEnd(save);
+    const std::int64_t from =
+        layout.check->worldPadded ? (recordsEnd + 3) & ~std::int64_t{3} : recordsEnd;
+    const std::int64_t end = EndMarkerOf(save.file, layout).value_or(*size);
+    if (from + worldBytes >= end) return false;
+    SaveBytes bytes(save.file, *size);
+    ThinkerWalk walk =
+        WalkThinkersFrom(bytes, from + worldBytes, end, *layout.body, *layout.thinkers, sectors);
+    return !bytes.Failed() && !walk.broken;
+}
+
+}  // namespace
+
 Result<void> MapFits(Savegame& save, const MapData& map) {
     const BodyRule* rule = save.layout->body;
-    auto world = SavedWorldBytes(save);
-    if (rule == nullptr || !world) return {};
+    if (rule == nullptr) return {};
     const auto sectors = static_cast<std::int64_t>(map.floors.size());
     std::int64_t least = sectors * rule->sectorRecord;
     if (rule->lineRecord == 0) {
-        if (least <= *world) return {};
+        auto world = SavedWorldBytes(save);
+        if (!world || least <= *world) return {};
         return Failure{"its " + std::to_string(sectors) + " sectors need " + std::to_string(least) +
                        " bytes of the save's world, which has " + std::to_string(*world)};
     }
     least = WorldRecordBytes(*rule, sectors, static_cast<std::int64_t>(map.lines),
                              static_cast<std::int64_t>(map.linedSides)) +
             rule->afterWorld;
-    // The world may begin on a multiple of four: up to three bytes of padding.
-    if (*world >= least && *world <= least + 3) return {};
+    // The map's world walked exactly: the thinkers start where it ends.
+    if (ThinkersFollow(save, least, sectors)) return {};
+    // Else the world's size the thinkers are found at, for the message, or
+    // when that walk broke on the save's own thinkers (a class whose size is
+    // not known), for the answer; the world may begin on a multiple of four:
+    // up to three bytes of padding.
+    auto world = SavedWorldBytes(save);
+    if (!world || (*world >= least && *world <= least + 3)) return {};
     return Failure{"its " + std::to_string(sectors) + " sectors, " + std::to_string(map.lines) +
                    " lines and " + std::to_string(map.linedSides) + " sides make " +
                    std::to_string(least) + " bytes; the save's has " + std::to_string(*world)};

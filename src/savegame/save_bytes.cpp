@@ -47,7 +47,7 @@ void SaveBytes::Hold(std::int64_t at, std::size_t length) {
     windowLength_ = want;
 }
 
-std::uint8_t SaveBytes::U8(std::int64_t at) {
+std::uint8_t SaveBytes::U8Outside(std::int64_t at) {
     if (at < 0 || at >= size_) return 0;
     Hold(at, 1);
     return Held(at);

@@ -27,7 +27,13 @@ class SaveBytes {
 
     // Little-endian values at a byte offset; bytes outside 0..Size() read
     // as 0, as do bytes whose read failed (see Failed).
-    std::uint8_t U8(std::int64_t at);
+    std::uint8_t U8(std::int64_t at) {
+        // In the window: no call (a marker looked for byte by byte).
+        if (auto i = static_cast<std::uint64_t>(at - windowAt_); i < windowLength_) {
+            return windowBytes_[i];
+        }
+        return U8Outside(at);
+    }
     std::int16_t I16(std::int64_t at);
     std::uint32_t U32(std::int64_t at) {
         // In the window: no call (the search for a player's body reads a
@@ -56,6 +62,7 @@ class SaveBytes {
   private:
     // The window holds at..at+length (within the file) after it.
     void Hold(std::int64_t at, std::size_t length);
+    std::uint8_t U8Outside(std::int64_t at);
     std::uint32_t U32Outside(std::int64_t at);
     std::uint8_t Held(std::int64_t at) const {
         return windowBytes_[static_cast<std::size_t>(at - windowAt_)];

@@ -193,34 +193,36 @@ class Checker {
     // format's (a whole number of its records' sizes) and the walk from it
     // reaches the end marker with nothing the game would stop on.
     bool WithoutMap() {
+        bool found = false;
+        ForChainStarts(b_, recordsEnd_, *L().body, *L().thinkers,
+                       [&](std::int64_t start) { return found = TakeStart(start); });
+        return found;
+    }
+
+    bool TakeStart(std::int64_t start) {
         const BodyRule& world = *L().body;
         // Without the line and side records' sizes, any world size.
         const std::int64_t unit =
             world.lineRecord == 0
                 ? 1
                 : std::gcd(std::gcd(int{world.sectorRecord}, world.lineRecord), world.sideRecord);
-        for (std::int64_t start :
-             ChainStarts(b_, recordsEnd_, *L().body, *L().thinkers, MostChainStarts)) {
-            std::int64_t bytes = start - world.afterWorld - WorldStart();
-            if (bytes < 0 || (unit > 0 && bytes % unit != 0)) continue;
-            ThinkerWalk walk =
-                WalkThinkersFrom(b_, start, size_, *L().body, *L().thinkers, std::nullopt);
-            if (walk.broken) continue;
-            Findings ends(size_);
-            L().check->ends(b_, *walk.listEnd, ends);
-            if (ends.HasErrors()) continue;
-            out_.AddWhole(FindingKind::FoundWithoutMap,
-                          "walked without the map: the thinkers start at " + std::to_string(start) +
-                              " (the world is " + std::to_string(bytes) + " bytes from " +
-                              std::to_string(WorldStart()) +
-                              "), where the walk reaches the end marker");
-            for (CheckProblem& p : ends.List()) out_.List().push_back(std::move(p));
-            KnowObjects(walk);
-            CheckThinkerIndices(b_, walk, {.layout = L(), .map = std::nullopt, .mapName = ""},
-                                out_);
-            return true;
-        }
-        return false;
+        std::int64_t bytes = start - world.afterWorld - WorldStart();
+        if (bytes < 0 || (unit > 0 && bytes % unit != 0)) return false;
+        ThinkerWalk walk =
+            WalkThinkersFrom(b_, start, size_, *L().body, *L().thinkers, std::nullopt);
+        if (walk.broken) return false;
+        Findings ends(size_);
+        L().check->ends(b_, *walk.listEnd, ends);
+        if (ends.HasErrors()) return false;
+        out_.AddWhole(FindingKind::FoundWithoutMap,
+                      "walked without the map: the thinkers start at " + std::to_string(start) +
+                          " (the world is " + std::to_string(bytes) + " bytes from " +
+                          std::to_string(WorldStart()) +
+                          "), where the walk reaches the end marker");
+        for (CheckProblem& p : ends.List()) out_.List().push_back(std::move(p));
+        KnowObjects(walk);
+        CheckThinkerIndices(b_, walk, {.layout = L(), .map = std::nullopt, .mapName = ""}, out_);
+        return true;
     }
 
     void KnowObjects(const ThinkerWalk& walk) {
@@ -275,6 +277,19 @@ class Checker {
                          std::to_string(pendingAt) +
                          "), neither one of the game's nine nor 10 (no change): the game reads "
                          "its weapon table with it");
+        }
+        if (L().check == nullptr) return;
+        for (const NamedWeapon& weapon : L().check->ownedDrawnBy) {
+            auto address = AddressOf(save_, weapon.owned, ref);
+            if (!address || address->position + 4 > size_) continue;
+            // The whole slot, whatever width the field shows of it.
+            std::int64_t owned = b_.I32(address->position);
+            if (owned >= -1 && owned <= 1) continue;
+            out_.Add(address->position, FindingKind::Records,
+                     who + "'s " + weapon.name + " owned is " + std::to_string(owned) + " (at " +
+                         std::to_string(address->position) +
+                         "), not 0 or 1: the status bar draws the weapon's number with it, one "
+                         "of two pictures");
         }
     }
 
@@ -387,16 +402,8 @@ SaveCheck CheckSave(Savegame& save, const CheckOptions& options) {
         result.problems = std::move(out.List());
         return result;
     }
-    // One far larger than any savegame (the largest maps' thinkers are a
-    // few megabytes) is not walked.
-    if (*size > LargestWalkedSave) {
-        result.coverage = "header";
-        out.Add(LargestWalkedSave, FindingKind::TooLarge,
-                "the file is " + std::to_string(*size) + " bytes, far larger than any savegame (" +
-                    std::to_string(LargestWalkedSave) + " bytes at most are walked): not walked");
-        result.problems = std::move(out.List());
-        return result;
-    }
+    // Walked through the file's block reads: a file of any size costs the
+    // memory of a small one.
     SaveBytes bytes(save.file, *size);
     result = Checker(save, bytes, options).Run();
     if (bytes.Failed()) {

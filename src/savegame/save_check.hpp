@@ -33,9 +33,6 @@ struct SaveCheck {
     std::vector<CheckProblem> problems;  // by offset, the whole file's first
 };
 
-// The largest file the check walks (held in memory whole, once).
-constexpr std::int64_t LargestWalkedSave = 24 * 1024 * 1024;
-
 // On a save whose layout has been detected.
 SaveCheck CheckSave(Savegame& save, const CheckOptions& options = {});
 

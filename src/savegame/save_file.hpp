@@ -120,12 +120,12 @@ class SaveFile {
     // Writes the bytes in place. A write that would reach past the end of the
     // file is not made, and the file never grows, even when another program
     // truncates it during the write: that is reported as a failed write.
-    bool Write(std::int64_t position, std::span<const std::uint8_t> bytes);
+    [[nodiscard]] bool Write(std::int64_t position, std::span<const std::uint8_t> bytes);
 
     // Puts the writes made since the last flush on the disk (fdatasync on the
     // descriptor that wrote them), so a value on screen survives a crash or
     // power loss. Called once per command, before the screen shows its result.
-    bool Flush();
+    [[nodiscard]] bool Flush();
 
     // The first failure since the last call, as a one-line notice, if any.
     std::optional<std::string> TakeFailure();

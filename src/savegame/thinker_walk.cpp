@@ -1,6 +1,7 @@
 #include "savegame/thinker_walk.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -82,13 +83,15 @@ class Walker {
     // number, a function) marked as a map object, or, when its class byte
     // is broken, sharing its function with a neighbour, followed back to
     // the first map object of its chain.
-    std::vector<std::int64_t> Starts(std::size_t most) const {
+    void Starts(const std::function<bool(std::int64_t)>& take) const {
         std::vector<std::int64_t> starts;
         std::int64_t stride = body_.padded ? 4 : 1;
+        const std::int64_t reach = std::min(end_, floor_ + LargestChainSearch);
         for (std::int64_t m = body_.padded ? Padded(floor_ + 1) : floor_ + 1;
-             m + format_.mobjSize <= end_ && starts.size() < most; m += stride) {
+             m + format_.mobjSize <= end_ && m < reach && starts.size() < MostChainStarts;
+             m += stride) {
             // The next offset with a player's radius, found without a call per offset.
-            const std::int64_t last = end_ - format_.mobjSize;
+            const std::int64_t last = std::min(end_ - format_.mobjSize, reach - 1);
             m = b_.FindU32(m + body_.radius, last + body_.radius + 1, stride, PlayerRadius) -
                 body_.radius;
             if (m > last) break;
@@ -105,9 +108,9 @@ class Walker {
             std::int64_t start = ClassBefore(first);
             if (std::find(starts.begin(), starts.end(), start) == starts.end()) {
                 starts.push_back(start);
+                if (take(start)) return;
             }
         }
-        return starts;
     }
 
   private:
@@ -239,31 +242,32 @@ ThinkerWalk WalkThinkersFrom(SaveBytes& file, std::int64_t start, std::int64_t e
     return Walker(file, start, Bounded(file, end), body, format).Run(start, sectors);
 }
 
-std::vector<std::int64_t> ChainStarts(SaveBytes& file, std::int64_t recordsEnd,
-                                      const BodyRule& body, const ThinkerFormat& format,
-                                      std::size_t most) {
+void ForChainStarts(SaveBytes& file, std::int64_t recordsEnd, const BodyRule& body,
+                    const ThinkerFormat& format, const std::function<bool(std::int64_t)>& take) {
     const std::int64_t size = file.Size();
-    if (recordsEnd >= size) return {};
-    return Walker(file, recordsEnd, size, body, format).Starts(most);
+    if (recordsEnd >= size) return;
+    Walker(file, recordsEnd, size, body, format).Starts(take);
 }
 
 ThinkerWalk WalkThinkers(SaveBytes& file, std::int64_t recordsEnd, std::int64_t end,
                          const BodyRule& body, const ThinkerFormat& format) {
     end = Bounded(file, end);
-    std::vector<std::int64_t> starts =
-        recordsEnd < end ? Walker(file, recordsEnd, end, body, format).Starts(MostChainStarts)
-                         : std::vector<std::int64_t>{};
-    if (starts.empty()) {
-        return {.broken = WalkBreak{recordsEnd, FindingKind::NoThinkers,
-                                    "no map object naming a player after the records"}};
+    std::optional<ThinkerWalk> first, walked;
+    if (recordsEnd < end) {
+        Walker(file, recordsEnd, end, body, format).Starts([&](std::int64_t start) {
+            ThinkerWalk walk = Walker(file, recordsEnd, end, body, format).Run(start, std::nullopt);
+            if (!walk.broken) {
+                walked = std::move(walk);
+                return true;
+            }
+            if (!first) first = std::move(walk);
+            return false;
+        });
     }
-    std::optional<ThinkerWalk> first;
-    for (std::int64_t start : starts) {
-        ThinkerWalk walk = Walker(file, recordsEnd, end, body, format).Run(start, std::nullopt);
-        if (!walk.broken) return walk;
-        if (!first) first = std::move(walk);
-    }
-    return std::move(*first);
+    if (walked) return std::move(*walked);
+    if (first) return std::move(*first);
+    return {.broken = WalkBreak{recordsEnd, FindingKind::NoThinkers,
+                                "no map object naming a player after the records"}};
 }
 
 std::uint32_t MobjPlayer(SaveBytes& file, std::int64_t mobj, const BodyRule& body) {

@@ -9,6 +9,7 @@
 // reaches the format's end marker cleanly.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,12 +45,15 @@ ThinkerWalk WalkThinkersFrom(SaveBytes& file, std::int64_t start, std::int64_t e
                              const BodyRule& body, const ThinkerFormat& format,
                              std::optional<std::int64_t> sectors);
 
-// Without the map: candidate starts after recordsEnd, in file order, at
-// most `most` of them; MostChainStarts are tried.
+// Without the map: candidate starts after recordsEnd, in file order, each
+// given to take until it takes one (returns true); at most MostChainStarts
+// of them, looked for no further than LargestChainSearch bytes after the
+// records (the largest maps' world and thinkers are a few megabytes), so
+// bytes appended to a save, however many, are not all read.
 constexpr std::size_t MostChainStarts = 32;
-std::vector<std::int64_t> ChainStarts(SaveBytes& file, std::int64_t recordsEnd,
-                                      const BodyRule& body, const ThinkerFormat& format,
-                                      std::size_t most);
+constexpr std::int64_t LargestChainSearch = 64 * 1024 * 1024;
+void ForChainStarts(SaveBytes& file, std::int64_t recordsEnd, const BodyRule& body,
+                    const ThinkerFormat& format, const std::function<bool(std::int64_t)>& take);
 
 // The walk from the first candidate start that walks to the end of the
 // list: map data before the thinkers can look like a player's map object.

@@ -141,6 +141,7 @@ inline constexpr SavedIndex WoofMobjIndices[] = {
     {.what = "type", .at = 104, .width = 4, .of = IndexOf::Type},
     {.what = "sprite", .at = 48, .width = 4, .of = IndexOf::Sprite},
     {.what = "frame", .at = 52, .width = 4, .of = IndexOf::Frame},
+    {.what = "player", .at = 156, .width = 4, .of = IndexOf::PlayerOrZero},
     {.what = "target", .at = 144, .width = 4, .of = IndexOf::MapObject},
     {.what = "tracer", .at = 172, .width = 4, .of = IndexOf::MapObject},
     {.what = "last enemy", .at = 176, .width = 4, .of = IndexOf::MapObject},
@@ -152,7 +153,8 @@ inline constexpr SavedIndex WoofMobjIndices[] = {
 inline constexpr GameTables WoofFamilyTables{.states = {.entries = 1076, .dehackedAdds = true},
                                              .types = {.entries = 145, .dehackedAdds = true},
                                              .sprites = {.entries = 245, .dehackedAdds = true},
-                                             .frames = {.entries = 29}};
+                                             .frames = {.entries = 29},
+                                             .players = {.entries = 4}};
 
 // The weapon's and the flash's sprites from 252 in the record, 24 bytes
 // each (Woof!) or 40 (Nugget Doom); their states above 0 are looked up.

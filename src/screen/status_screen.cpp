@@ -191,7 +191,8 @@ void DrawNotice(Console& console, Session& session) {
 
 void DrawStatusScreen(Console& console, Session& session) {
     // What the last command wrote is on the disk before the screen shows it.
-    session.save.file.Flush();
+    // A failed flush is kept as the file's failure: row 46 shows it.
+    static_cast<void>(session.save.file.Flush());
     // One command, and one descriptor, for all the redraw's reads, the
     // layout checked first.
     SessionCommand command(session, false);

@@ -23,6 +23,7 @@
 #include "control/scripting.hpp"
 #include "fault_support.hpp"
 #include "savegame/fields.hpp"
+#include "savegame/player_writes.hpp"
 #include "screen/status_screen.hpp"
 #include "support/bytes.hpp"
 
@@ -204,6 +205,53 @@ TEST(CommandsSignals, TermDuringAnEditWaitsForItsWrites) {
     EXPECT_EQ(support::Get24(after, RecordHealth), 150u);
     EXPECT_EQ(support::Get24(after, BodyHealth), 150u);
     EXPECT_EQ(support::Get24(after, 52 + 36), 77u) << "the second --set was made too";
+}
+
+// Fails the write that covers FailWriteAt, as a full disk would; the others
+// are made.
+std::int64_t FailWriteAt = -1;
+ssize_t PwriteFailingAt(int fd, const void* buffer, size_t count, off_t offset) {
+    if (offset <= FailWriteAt && FailWriteAt < offset + static_cast<off_t>(count)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::pwrite(fd, buffer, count, offset);
+}
+
+// An edit is Written only when every write that goes with it was made: the
+// body's health beside the record's, the armour type beside armour points.
+TEST(CommandsWrites, AValueIsWrittenOnlyWithTheWritesThatGoWithIt) {
+    ScratchDir dir;
+    support::WriteFile(SaveName,
+                       support::ReadFile(std::string(TALVIRON_FIXTURES) + "/doom2-map01.dsg"));
+    FileOps ops = PosixFileOps();
+    ops.pwrite = PwriteFailingAt;
+    SaveFile file(SaveName, ops, OpenMode::ReadWrite);
+    Savegame save{.file = file};
+    DetectLayout(save);
+    const PlayerRef player = PlayerAt(save, 0);
+    const auto body = BodyHealthAddress(save, player);
+    const auto armorType = AddressOf(save, FieldId::ArmorType, player);
+    ASSERT_TRUE(body && armorType);
+    ASSERT_EQ(ReadField(file, *armorType).value, 0) << "no armour: a type is given with points";
+    struct Case {
+        const char* what;
+        FieldId id;
+        std::int64_t failAt;
+        WriteResult result;
+    };
+    const Case cases[] = {
+        {"the armour type fails", FieldId::Armor, armorType->position, WriteResult::Failed},
+        {"the body's health fails", FieldId::Health, *body, WriteResult::Failed},
+        {"every write made", FieldId::Health, -1, WriteResult::Written},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailWriteAt = c.failAt;
+        EXPECT_EQ(WriteValue(save, player, c.id, 77), c.result);
+        EXPECT_EQ(file.TakeFailure().has_value(), c.result != WriteResult::Written);
+    }
+    FailWriteAt = -1;
 }
 
 }  // namespace

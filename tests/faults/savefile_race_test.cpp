@@ -93,7 +93,8 @@ TEST(SaveFileRace, WritesRacingATruncationNeverLengthenTheFile) {
         }
         shared->stop = true;
         EXPECT_EQ(WaitFor(cutter), 0);
-        file.Flush();
+        // Whether the last writes met the cut file is the race's: either way.
+        static_cast<void>(file.Flush());
         EXPECT_EQ(lengthened + shared->lengthened, 0) << "in " << writes << " writes";
         EXPECT_GE(shared->cycles, MinCycles) << "the cutter ran alongside the writes";
         EXPECT_LT(made, writes) << "some writes met the cut file";

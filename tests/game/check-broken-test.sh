@@ -3,10 +3,13 @@
 # engine named (Debian's Chocolate Doom, Crispy Doom, Woof! and DSDA-Doom,
 # and the current releases built by build-engines.sh) a MAP01 save it makes
 # now is copied with a block deleted in the world, a block deleted in the
-# thinkers, the ready or the pending weapon out of range, a header byte the
-# loader reads changed, bytes appended, and where the format has data after
-# its end marker the file cut there (Woof! and Nugget Doom: right after the
-# marker and inside the snapshot; Crispy Doom: inside its trailer's text).
+# thinkers, the ready or the pending weapon out of range, the shotgun's
+# owned value 16777216 (the status bar of most ports draws the weapon's
+# number by it, one of two pictures; Woof! 15's and Nugget Doom's test it
+# as a flag), a header byte the loader reads changed, bytes appended, and
+# where the format has data after its end marker the file cut there (Woof!
+# and Nugget Doom: right after the marker and inside the snapshot; Crispy
+# Doom: inside its trailer's text).
 # Each copy is loaded in its engine and played for a moment, a shot among
 # it. --check (with the map's WAD) must say "error" exactly where the
 # engine refuses the file or crashes, and no error where the engine loads
@@ -63,13 +66,14 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # (the ports read the list up to its zero byte, then the rest from there).
 declare -A header=([chocolate]=34 [crispy]=34 [woof]=60 [nugget]=60 [dsda]=44)
 
-# COPY HOW SAVE WORLD THINKERS READY HEADER TRAILER: writes the broken copy
-# (TRAILER: the first byte after the end marker).
+# COPY HOW SAVE WORLD THINKERS READY OWNED HEADER TRAILER: writes the
+# broken copy (OWNED: the shotgun's owned value; TRAILER: the first byte
+# after the end marker).
 breakit() {
     python3 - "$@" <<'PY'
 import sys
 out, how, src = sys.argv[1:4]
-world, thinkers, ready, header, trailer = map(int, sys.argv[4:9])
+world, thinkers, ready, owned, header, trailer = map(int, sys.argv[4:10])
 d = bytearray(open(src, 'rb').read())
 if how == 'world-block':
     del d[world + 1000:world + 1100]
@@ -80,6 +84,8 @@ elif how == 'ready-weapon':
 elif how == 'pending-weapon':
     # The pending weapon follows the ready one in every port's record.
     d[ready + 4:ready + 8] = (92).to_bytes(4, 'little')
+elif how == 'owned-weapon':
+    d[owned:owned + 4] = (1 << 24).to_bytes(4, 'little')
 elif how == 'header-byte':
     d[header] = 0
 elif how == 'appended':
@@ -120,11 +126,13 @@ for which in "${engines[@]}"; do
     if [ -z "$world" ] || [ -z "$thinkers" ]; then fail "$which: no walk with the map: $note"; continue; fi
     fields=$(python3 "$here/savewalk.py" "$save" --fields)
     ready=$(awk '$1 == "ready" { print $2 }' <<<"$fields")
+    owned=$(awk '$1 == "owned.shotgun" { print $2 }' <<<"$fields")
     trailer=$(awk '$1 == "trailer" { print $2 }' <<<"$fields")
-    if [ -z "$ready" ] || [ -z "$trailer" ]; then
-        fail "$which: savewalk.py finds no ready weapon or end marker"; continue
+    if [ -z "$ready" ] || [ -z "$owned" ] || [ -z "$trailer" ]; then
+        fail "$which: savewalk.py finds no weapons or no end marker"; continue
     fi
-    hows=(sound world-block thinker-block ready-weapon pending-weapon header-byte appended)
+    hows=(sound world-block thinker-block ready-weapon pending-weapon owned-weapon header-byte
+          appended)
     case $engine in
         woof | nugget) hows+=(cut-at-marker cut-after-marker) ;;
         crispy) hows+=(cut-after-marker) ;;
@@ -132,7 +140,8 @@ for which in "${engines[@]}"; do
     for how in "${hows[@]}"; do
         copy=$WORK/$which-$how.dsg
         if [ "$how" = sound ]; then cp "$save" "$copy"; else
-            breakit "$copy" "$how" "$save" "$world" "$thinkers" "$ready" "${header[$engine]}" "$trailer" ||
+            breakit "$copy" "$how" "$save" "$world" "$thinkers" "$ready" "$owned" \
+                "${header[$engine]}" "$trailer" ||
                 { fail "$which $how: no copy made"; continue; }
         fi
         out=$("$talviron" --check --wad "$GAME_IWAD2" "$copy"); crc=$?

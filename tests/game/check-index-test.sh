@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # --check and an engine agree on the indices its loader looks up unchecked:
 # a fresh MAP01 save of the engine is copied with one index changed (a map
-# object's state, type, sprite and frame, a special's sector, the weapon sprite's
-# state, a map object's target), each at the edge of its table and far past
-# it, and each copy is loaded in the engine and played for a moment.
+# object's state, type, sprite, frame, player and target, a special's
+# sector, the weapon sprite's state), each at the edge of its table and far
+# past it, and each copy is loaded in the engine and played for a moment.
 #
 # --check (with the map's WAD) must say:
 #   - error where the index is outside every table the engine could have:
@@ -13,6 +13,8 @@
 #     own where a DEHACKED lump may add more (Woof!, Nugget Doom,
 #     DSDA-Doom): without one the engine reads other memory (it is seen to
 #     crash), with one the index is sound;
+#   - a warning for a player's state none of the game's three (the
+#     engines play it as alive);
 #   - nothing where the loader takes the value as "none" (a weapon sprite's
 #     state below 0 in the ports reading it as DOOM 1.9 does) or where it is
 #     the table's last entry.
@@ -56,8 +58,8 @@ case $engine in
     nugget) family=nugget ready=120 psprite=252 ;;
     dsda) family=dsda ready=196 psprite=352 ;;
 esac
-frames=29
-[ "$engine" = dsda ] && frames=30
+frames=29 players=4 playerstate=4
+[ "$engine" = dsda ] && frames=30 players=8 playerstate=8
 case $engine in
     chocolate) states=967 extensible=0 ;;
     crispy) states=4000 extensible=0 ;;
@@ -83,10 +85,11 @@ record=$((readyAt - ready))
 # COPY HOW VALUE: the save with one index set to VALUE. The thinkers are
 # walked here from the loader's source, apart from talviron's own walk.
 breakit() {
-    python3 - "$save" "$@" "$family" "$thinkers" "$sectors" "$((record + psprite))" <<'PY'
+    python3 - "$save" "$@" "$family" "$thinkers" "$sectors" "$((record + psprite))" \
+        "$((record + playerstate))" <<'PY'
 import sys
-src, out, how, value, family, start, sectors, psprite = sys.argv[1:9]
-value, start, sectors, psprite = int(value), int(start), int(sectors), int(psprite)
+src, out, how, value, family, start, sectors, psprite, playerstate = sys.argv[1:10]
+value, start, sectors, psprite, playerstate = map(int, (value, start, sectors, psprite, playerstate))
 d = bytearray(open(src, 'rb').read())
 pad = lambda o: (o + 3) & ~3
 s32 = lambda o: int.from_bytes(d[o:o + 4], 'little', signed=True)
@@ -143,12 +146,13 @@ if targets is not None:
 m = next(r for r in mobjs if s32(r + mobj['player']) == 0 and s32(r + mobj['type']) != 0
          and 0 < s32(r + mobj['tics']) <= 35)
 at, width = {'state': mobj['state'], 'type': (mobj['type'], 4), 'sprite': (mobj['sprite'], 4),
-             'frame': (mobj['sprite'] + 4, 4),
+             'frame': (mobj['sprite'] + 4, 4), 'player': (mobj['player'], sw),
              'target': mobj['target'],
-             'sector': (sects[0] if sects else None, sw), 'psprite': (psprite, sw)}[how]
+             'sector': (sects[0] if sects else None, sw), 'psprite': (psprite, sw),
+             'playerstate': (playerstate, 4)}[how]
 if at is None:
     sys.exit(3)
-if how in ('state', 'type', 'sprite', 'frame', 'target'):
+if how in ('state', 'type', 'sprite', 'frame', 'player', 'target'):
     at += m
 d[at:at + width] = value.to_bytes(width, 'little', signed=True)
 open(out, 'wb').write(d)
@@ -173,6 +177,10 @@ cases=("sound - ok"
        # full brightness, not the frame's number.
        "frame $frames error"
        "frame 32768 ok"
+       # A monster made a player's beyond the engine's players (DSDA-Doom
+       # keeps 8); below 0 none in DOOM 1.9's loader, a player in the others.
+       "player $((players + 1)) error"
+       "player -$far $([ "$family" = vanilla ] && echo ok || echo error)"
        "sector $((sectors - 1)) ok"
        "sector $sectors error"
        "sector $far error"
@@ -180,6 +188,9 @@ cases=("sound - ok"
        # DOOM 1.9's loader and Woof!'s take a state of 0 or below as none;
        # DSDA-Doom's copy takes any but 0 as a state.
        "psprite -$far $(case $family in dsda*) echo error ;; *) echo ok ;; esac)")
+# The player's state: none of alive, dead, to be reborn; the engines play
+# it as alive, a warning.
+cases+=("playerstate 3 warning" "playerstate -1 warning")
 [ "$family" = vanilla ] || cases+=("target $far error")
 
 row() { printf '%-12s %-8s %-20s %-10s %s\n' "$@"; }

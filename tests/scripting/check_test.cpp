@@ -338,10 +338,18 @@ const Broken BrokenSaves[] = {
      [](Image& i) { i[83781 + 5 * 465] = 200; }, 86106, "thinker-class", E,
      "unknown thinker class 200 at 86106 (the game stops: \"P_UnarchiveSpecials: Unknown tc 200 "
      "in extraction\")"},
-    // A class only Hexen's maps make: its size is not known here.
+    // The walk, 196 bytes early, meets a script's class byte inside a map
+    // object: walked by the script's size, it stops where the game does.
+    {"a block deleted in the world, DSDA-Doom 0.29", "dsda029-map01.dsg",
+     [](Image& i) { i.erase(i.begin() + 57648, i.begin() + 57648 + 196); }, 140664, "thinker-class",
+     E, "unknown thinker class 129 at 140664"},
+    // A script's class (Hexen's ACS) where a map object's was: the loader
+    // takes the script's 256 bytes, and the next class byte is inside the
+    // map object after it.
     {"the Hexen scripts' class, DSDA-Doom 0.29", "dsda029-map07-rising.dsg",
-     [](Image& i) { i[37933 + 465] = 27; }, 37933 + 465, "thinker-unmeasured", N,
-     "thinker class 27 at 38398 is one the game has"},
+     [](Image& i) { i[37933 + 465] = 27; }, 62916, "thinker-class", E,
+     "unknown thinker class 85 at 62916 (the game stops: \"P_UnarchiveSpecials: Unknown tc 85 in "
+     "extraction\")"},
     {"truncated in DSDA-Doom's map objects", "dsda21-map01.dsg", [](Image& i) { i.resize(60000); },
      59939, "past-end", E, "the map object at 59939 runs past the end of the file (60000 bytes)"},
     {"the end marker", "doom2-map01.dsg", [](Image& i) { i[42729] = 0x1c; }, 42729, "end-marker", E,
@@ -440,6 +448,17 @@ const Broken BrokenSaves[] = {
     {"a pending weapon out of range, Woof!", "woof-map01.dsg",
      [](Image& i) { PutLE(i, 176 + 124, 4, 92); }, 300, "records", E,
      "player 1's pending weapon is 92 (at 300)"},
+    // The status bar draws a weapon's number by its owned value: one of two
+    // pictures (Crispy Doom's shotgun slot by the super shotgun's too).
+    {"a weapon's owned value, DOOM 1.9", "chocolate311-map01.dsg",
+     [](Image& i) { PutLE(i, 180, 4, 1 << 24); }, 180, "records", E,
+     "player 1's shotgun owned is 16777216 (at 180), not 0 or 1: the status bar draws"},
+    {"the super shotgun's owned value, Crispy Doom", "crispy71-map01.dsg",
+     [](Image& i) { PutLE(i, 204, 4, 2); }, 204, "records", E,
+     "player 1's super shotgun owned is 2 (at 204), not 0 or 1"},
+    {"a weapon's owned value, DSDA-Doom 0.29", "dsda029-map01.dsg",
+     [](Image& i) { PutLE(i, 488, 4, -2); }, 488, "records", E,
+     "player 1's shotgun owned is -2 (at 488), not 0 or 1"},
     {"larger than the game's buffer", "chocolate-map01-cheats.dsg",
      [](Image& i) {
          // Copies of a map object that names no player, until the game is too large.
@@ -484,6 +503,19 @@ TEST(Check, BrokenCopiesNameTheProblemItsOffsetAndSeverity) {
                               severity + "\",\"kind\":\"" + broken.kind + "\"";
         EXPECT_NE(lines[0].find(problem), std::string::npos) << lines[0];
     }
+}
+
+// Woof! 15's status bar tests the owned values as flags: any value loads.
+TEST(Check, AnOwnedValueIsNoErrorWhereTheBarTestsAFlag) {
+    REQUIRE_FREEDOOM();
+    TempDir dir;
+    std::string path = dir.File("owned.dsg");
+    Image image = ReadFile(Fixture("woof15-map01.dsg"));
+    PutLE(image, 288, 4, 1 << 24);
+    WriteFile(path, image);
+    Outcome run = Script({"--check", "--wad", IwadOf("woof15-map01.dsg"), path});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("owned is"), std::string::npos) << run.out;
 }
 
 // Without the map, DSDA-Doom's marker is found from the end of the file:

@@ -312,8 +312,9 @@ void GiveSuperShotgunIntoClassic(const std::string& from, const std::string& to)
 // A maximum no game writes: a port's save with it would be read-only.
 void GiveOddMaximum(const std::string& from, const std::string&) {
     Open save(from, true);
-    WriteValue(save.session.save, save.session.current, F::ShellsMax, 75);
-    save.file.Flush();
+    ASSERT_EQ(WriteValue(save.session.save, save.session.current, F::ShellsMax, 75),
+              WriteResult::Written);
+    ASSERT_TRUE(save.file.Flush());
 }
 
 // clang-format off

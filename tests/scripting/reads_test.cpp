@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "control/scripting.hpp"
+#include "savegame/thinker_walk.hpp"
 #include "screen/memory_console.hpp"
 #include "screen/status_screen.hpp"
 #include "session/session.hpp"
@@ -262,17 +263,14 @@ TEST(ListReads, ASaveIsListedFromItsHeaderAndRecordsAlone) {
     }
 }
 
-// A DOOM 1.9 save's head on a sparse file of 100 MiB: no option reads more
-// than its head and tail, nor holds the file.
-TEST(LargeFileReads, AFileFarLargerThanASaveIsReadAtItsEndsOnly) {
+// A real save with 100 MiB appended (sparse), which the engines load: every
+// option reads the save and no more than a few blocks past it, and --check
+// walks it to its end marker and warns of the bytes after it.
+TEST(LargeFileReads, ASaveWithBytesAppendedIsReadNoFurtherThanItsOwn) {
     TempDir dir;
-    std::string big = dir.File("big.dsg");
-    {
-        Image head = ReadFile(Fixture("doom1-e1m1.dsg"));
-        head.resize(1254);
-        WriteFile(big, head);
-        ASSERT_EQ(::truncate(big.c_str(), 100 << 20), 0);
-    }
+    std::string big = Copy(dir, "doom1-e1m1.dsg", "big.dsg");
+    const auto saveSize = static_cast<std::int64_t>(fs::file_size(big));
+    ASSERT_EQ(::truncate(big.c_str(), saveSize + (100 << 20)), 0);
     std::string small = Copy(dir, "doom1-e1m1.dsg", "small.dsg");
     FileOps ops = PosixFileOps();
     ops.open = NamedOpen;
@@ -286,12 +284,39 @@ TEST(LargeFileReads, AFileFarLargerThanASaveIsReadAtItsEndsOnly) {
         bytesRead.clear();
         Outcome o = Script(arguments, ops);
         EXPECT_NE(o.out, "") << o.err;
-        EXPECT_GT(bytesRead["big.dsg"], 0);
+        EXPECT_GE(bytesRead["big.dsg"], arguments.front() == "--check" ? saveSize : 1);
         EXPECT_LE(bytesRead["big.dsg"], 256 * 1024);
     }
     Outcome check = Script({"--check", big});
-    EXPECT_EQ(check.status, 1);
-    EXPECT_NE(check.out.find("far larger than any savegame"), std::string::npos) << check.out;
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find(":46366: warning: 104857600 bytes after the end marker at 46365"),
+              std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("ok (DOOM 1.9)"), std::string::npos) << check.out;
+}
+
+// A DOOM 1.9 save's head on a sparse file of 100 MiB, without the map: the
+// thinkers are looked for no further than the largest map's reach, read
+// through the file's blocks, not held.
+TEST(LargeFileReads, WithoutTheMapTheThinkersAreLookedForNoFurtherThanAnyMapReaches) {
+    TempDir dir;
+    std::string big = dir.File("big.dsg");
+    {
+        Image head = ReadFile(Fixture("doom1-e1m1.dsg"));
+        head.resize(1254);
+        WriteFile(big, head);
+        ASSERT_EQ(::truncate(big.c_str(), 100 << 20), 0);
+    }
+    FileOps ops = PosixFileOps();
+    ops.open = NamedOpen;
+    ops.pread = CountedPread;
+    bytesRead.clear();
+    Outcome o = Script({"--check", "--wad", dir.File("none.wad"), big}, ops);
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_NE(o.out.find("note: thinkers not checked: the map is needed"), std::string::npos)
+        << o.out;
+    EXPECT_GE(bytesRead["big.dsg"], LargestChainSearch);
+    EXPECT_LE(bytesRead["big.dsg"], LargestChainSearch + 256 * 1024);
 }
 
 // The full screen's redraws of a real save: the first finds the body by

@@ -458,7 +458,7 @@ TEST(Layouts, EveryWalkedFormatBringsItsCheckRules) {
 
 TEST(Findings, EveryKindHasItsOwnNameAndASeverity) {
     std::set<std::string> names;
-    for (int k = 0; k <= static_cast<int>(FindingKind::TooLarge); ++k) {
+    for (int k = 0; k <= static_cast<int>(FindingKind::PlayerState); ++k) {
         auto kind = static_cast<FindingKind>(k);
         std::string name = KindName(kind);
         EXPECT_FALSE(name.empty()) << k;

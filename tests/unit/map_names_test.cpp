@@ -17,6 +17,8 @@
 #include "control/program.hpp"
 #include "control/scripting.hpp"
 #include "editing/command_prompt.hpp"
+#include "savegame/map_fit.hpp"
+#include "savegame/thinker_walk.hpp"
 #include "savegame/wad_search.hpp"
 #include "screen/memory_console.hpp"
 #include "screen/status_screen.hpp"
@@ -344,6 +346,65 @@ TEST(MapNames, WadsForTheFullScreenAndWhereAMissingOneWasNamed) {
     ASSERT_FALSE(given);
     EXPECT_TRUE(given.Reason().starts_with("--wad nosuch.wad is not found (looked in"))
         << given.Reason();
+}
+
+// A respawned player's body comes after the specials made at the map's
+// start (in a port that lists them with the map objects): a search from
+// the body finds the thinkers start there, but the map's world ends where
+// they truly start, and the walk from there is whole, so the map fits. Made
+// from a real save by moving the body after the last special.
+TEST(MapNames, TheMapFitsWhereItsWorldEndsThoughTheBodyFollowsTheSpecials) {
+    if (!WadsThere()) GTEST_SKIP() << "the freedoom WADs are not installed";
+    support::TempDir dir;
+    std::string path = Placed(dir, "dsda029-map07-rising.dsg");
+    {
+        support::Image image = support::ReadFile(path);
+        SaveFile file(path, PosixFileOps(), OpenMode::ReadOnly);
+        Savegame save{.file = file};
+        DetectLayout(save);
+        ASSERT_NE(save.layout->thinkers, nullptr);
+        ASSERT_FALSE(save.layout->body->padded);
+        SaveBytes bytes(file, static_cast<std::int64_t>(image.size()));
+        ThinkerWalk walk = WalkThinkers(bytes, RecordsEnd(save), bytes.Size(), *save.layout->body,
+                                        *save.layout->thinkers);
+        ASSERT_FALSE(walk.broken) << walk.broken->message;
+        ASSERT_GT(walk.specials, 0);
+        auto body = std::find_if(walk.mobjs.begin(), walk.mobjs.end(), [&](std::int64_t m) {
+            return MobjPlayer(bytes, m, *save.layout->body) == 1;
+        });
+        ASSERT_NE(body, walk.mobjs.end());
+        // Its class byte and record, put right before the list's end.
+        const auto from = static_cast<std::ptrdiff_t>(*body - 1);
+        const std::ptrdiff_t length = save.layout->thinkers->mobjSize + 1;
+        const auto listEnd = static_cast<std::ptrdiff_t>(*walk.listEnd);
+        support::Image moved(image.begin() + from, image.begin() + from + length);
+        image.insert(image.begin() + listEnd, moved.begin(), moved.end());
+        image.erase(image.begin() + from, image.begin() + from + length);
+        support::WriteFile(path, image);
+    }
+    SaveFile file(path, PosixFileOps(), OpenMode::ReadOnly);
+    Savegame save{.file = file};
+    DetectLayout(save);
+    Result<SaveMap> fits = LoadSaveMap(save, {Freedoom2}, Game::Doom2);
+    EXPECT_TRUE(fits) << fits.Reason();
+    // The search alone takes the body for the first thinker.
+    const auto sought = SavedWorldBytes(save);
+    ASSERT_TRUE(sought);
+    WadSet wads;
+    ASSERT_TRUE(wads.Add(*OpenWadFile(Freedoom2)));
+    Result<MapData> map07 = LoadMap(wads, "MAP07");
+    ASSERT_TRUE(map07);
+    EXPECT_GT(*sought,
+              WorldRecordBytes(*save.layout->body, static_cast<std::int64_t>(map07->floors.size()),
+                               static_cast<std::int64_t>(map07->lines),
+                               static_cast<std::int64_t>(map07->linedSides)) +
+                  save.layout->body->afterWorld + 3);
+    // Another map is still not the save's.
+    Result<MapData> map01 = LoadMap(wads, "MAP01");
+    ASSERT_TRUE(map01);
+    Result<void> fits01 = MapFits(save, *map01);
+    ASSERT_FALSE(fits01);
+    EXPECT_TRUE(fits01.Reason().starts_with("its ")) << fits01.Reason();
 }
 
 }  // namespace

@@ -692,7 +692,7 @@ TEST(RescuePrompt, AsksThenMovesTheBodyToItsStart) {
         console.PushKey({'r', 0});
         console.PushKey({c.answer, 0});
         EXPECT_EQ(CommandPrompt(console, session), CommandOutcome::Continue);
-        file.Flush();
+        EXPECT_TRUE(file.Flush());
         if (c.atStart) {
             EXPECT_EQ(support::ReadFile(path), support::ReadFile(Fixture("woof-map01.dsg")));
             EXPECT_EQ(session.notice,

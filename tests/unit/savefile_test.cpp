@@ -474,7 +474,7 @@ TEST(SaveFileModes, ReadOnlyFilesReadAndRefuseWrites) {
                 EXPECT_EQ(failure.has_value(), !made);
             }
         }
-        file.Flush();
+        EXPECT_TRUE(file.Flush());
         EXPECT_EQ(ReadFile(path), made ? MakeImage(8, {{0, {5, 9}}}) : before);
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
