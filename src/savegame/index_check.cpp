@@ -112,11 +112,11 @@ class Judge {
         }
     }
 
-    void Player(std::int64_t v, std::int64_t at, const std::string& said) {
+    void Player(std::int64_t v, std::int64_t at, const Said& said) {
         const GameTable& players = scope_.layout.check->tables.players;
         if (players.entries == 0 || (v >= 1 && v <= players.entries)) return;
         out_.Add(at, FindingKind::Index,
-                 said + ", not one of the game's " + std::to_string(players.entries) +
+                 said.Text() + ", not one of the game's " + std::to_string(players.entries) +
                      " players (1 to " + std::to_string(players.entries) +
                      "): the game's loader makes the object that player's outside its table of "
                      "them");
