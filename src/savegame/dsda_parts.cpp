@@ -538,7 +538,8 @@ const CheckRules Dsda5Check{.coverage = DsdaCoverage,
                             .tail = Dsda5Tail,
                             .tables = DsdaDoomTables,
                             .recordIndices = Dsda028RecordIndices,
-                            .ownedDrawnBy = StatusBarArms};
+                            .ownedDrawnBy = StatusBarArms,
+                            .recordDivisors = Dsda028Divisors};
 
 const CheckRules Dsda027Check{.coverage = DsdaCoverage,
                               .worldPadded = false,
@@ -546,7 +547,8 @@ const CheckRules Dsda027Check{.coverage = DsdaCoverage,
                               .tail = Dsda5Tail,
                               .tables = DsdaDoomTables,
                               .recordIndices = Dsda027RecordIndices,
-                              .ownedDrawnBy = StatusBarArms};
+                              .ownedDrawnBy = StatusBarArms,
+                              .recordDivisors = Dsda027Divisors};
 
 std::span<const SavedIndex> DsdaLaterMobjIndices() {
     return MobjIndices;

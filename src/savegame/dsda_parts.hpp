@@ -2,14 +2,15 @@
 
 // What DSDA-Doom's save versions 5 and 6 (the releases 0.27 to 0.29) have
 // in common: the header and the game's context before the records, the
-// map objects, the specials and the end marker. The records are raw copies
-// of player_t, which differ from release to release.
+// map objects, the specials and the end marker (0.25 saves its map objects
+// so too). The records are raw copies of player_t: 0.28's and 0.29's are one.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "savegame/layout.hpp"
+#include "savegame/port_record.hpp"
 
 namespace talviron {
 
@@ -36,10 +37,16 @@ std::optional<std::int64_t> DsdaMarkerAfter(SaveFile& file, std::int64_t size, i
 // Version 5 (0.27 and 0.28) reads 16 bytes after the automap.
 constexpr int Dsda5AfterAutomap = 4 + 4 + 8;
 
-// mobj_t of 0.27 to 0.29 as the x86-64 build copies it: 464 bytes, its
-// fields where 0.25 had them; the sectors' records are 78 bytes.
-constexpr BodyRule DsdaLaterBody(std::optional<std::int64_t> (*endMarker)(SaveFile&,
-                                                                          std::int64_t)) {
+// The world's records as a release saves them: a sector's, a line's and a
+// side's bytes, and the bytes between the world and the first thinker.
+struct DsdaWorldRecords {
+    int sector, line, side, after;
+};
+
+// mobj_t of 0.25 to 0.29 as the x86-64 build copies it: the class byte with
+// no padding, pointers of eight bytes, the fields where 0.25 had them.
+constexpr BodyRule DsdaMobjBody(DsdaWorldRecords world,
+                                std::optional<std::int64_t> (*endMarker)(SaveFile&, std::int64_t)) {
     return {.mobjClass = 0,
             .padded = false,
             .x = 48,
@@ -53,18 +60,40 @@ constexpr BodyRule DsdaLaterBody(std::optional<std::int64_t> (*endMarker)(SaveFi
             .momentum = 140,
             .floorz = 120,
             .ceilingz = 124,
-            .sectorRecord = 78,
+            .sectorRecord = world.sector,
             .fixedHeights = true,
-            // Measured on MAP01 and MAP07 of each release; the fields
-            // P_UnArchiveWorld copies add up to the same.
-            .lineRecord = 41,
-            .sideRecord = 14,
-            .afterWorld = 12,
+            .lineRecord = world.line,
+            .sideRecord = world.side,
+            .afterWorld = world.after,
             .endMarker = endMarker};
+}
+
+// 0.27 to 0.29: 464 bytes; the sectors' records are 78 bytes. Measured on
+// MAP01 and MAP07 of each release; the fields P_UnArchiveWorld copies add
+// up to the same.
+constexpr BodyRule DsdaLaterBody(std::optional<std::int64_t> (*endMarker)(SaveFile&,
+                                                                          std::int64_t)) {
+    return DsdaMobjBody({.sector = 78, .line = 41, .side = 14, .after = 12}, endMarker);
 }
 // For 0.27 and 0.28.
 extern const BodyRule Dsda5Body;
 constexpr int DsdaLaterMobjSize = 464;
+
+// player_t of 0.28 and 0.29 as the x86-64 build copies it: the tic command
+// of 14 bytes puts every field 4 bytes after 0.25's, and 0.29 added only a
+// Hexen field after the Doom fields.
+inline constexpr auto DsdaLaterRecord = PortRecord({.playerState = 8,
+                                                    .health = 44,
+                                                    .armor = 48,
+                                                    .armorType = 64,
+                                                    .powers = 68,
+                                                    .cards = 116,
+                                                    .backpack = 160,
+                                                    .readyWeapon = 196,
+                                                    .weapons = 204,
+                                                    .ammo = 240,
+                                                    .maxAmmo = 264,
+                                                    .cheats = 296});
 
 // The specials of 0.27 and 0.28 (tc_end 36), and of 0.29, which saves the
 // switches being pressed too (tc_button 36, tc_end 37).
@@ -109,6 +138,12 @@ inline constexpr SavedIndex Dsda028RecordIndices[] = {
     {.what = "weapon sprite's state", .at = 352, .width = 8, .of = IndexOf::SpriteStateOrZero},
     {.what = "flash sprite's state", .at = 376, .width = 8, .of = IndexOf::SpriteStateOrZero},
 };
+// The hazard a sector of the map's flags starts: the level time is divided
+// by its interval (a byte) on every tic its count runs.
+inline constexpr RecordDivisor Dsda028Divisors[] = {
+    {.what = "hazard interval", .at = 788, .width = 1, .whileWhat = "its count", .whileAt = 784}};
+inline constexpr RecordDivisor Dsda027Divisors[] = {
+    {.what = "hazard interval", .at = 780, .width = 1, .whileWhat = "its count", .whileAt = 776}};
 inline constexpr SavedIndex Dsda027RecordIndices[] = {
     {.what = "weapon sprite's state", .at = 344, .width = 8, .of = IndexOf::SpriteStateOrZero},
     {.what = "flash sprite's state", .at = 368, .width = 8, .of = IndexOf::SpriteStateOrZero},

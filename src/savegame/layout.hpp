@@ -246,6 +246,16 @@ struct ThinkerFormat {
 // last list's end class byte) into out. The bytes are the file's.
 using EndsRule = void (*)(SaveBytes& file, std::int64_t listEnd, Findings& out);
 
+// A record value the game divides by on every tic that another is not 0,
+// at offsets from the record's start: a divisor of 0 then stops the game.
+struct RecordDivisor {
+    const char* what;
+    Required<int> at;
+    Required<int> width;  // 1 or 4 bytes
+    const char* whileWhat;
+    Required<int> whileAt;  // 4 bytes
+};
+
 // A weapon as the check names it, by the field of its owned value.
 struct NamedWeapon {
     FieldId owned;
@@ -284,6 +294,7 @@ struct CheckRules {
     // takes as the number of the picture it draws, of two (-1: none); empty
     // where the bar tests the value as a flag.
     std::span<const NamedWeapon> ownedDrawnBy = {};
+    std::span<const RecordDivisor> recordDivisors = {};
 };
 // The game a save is of: DOOM names its maps E1M1 ..., DOOM II MAP01 ...
 enum class Game : std::uint8_t { Unknown, Doom, Doom2 };

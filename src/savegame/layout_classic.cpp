@@ -3,6 +3,7 @@
 
 #include "savegame/file_reads.hpp"
 #include "savegame/layout.hpp"
+#include "savegame/vanilla_body.hpp"
 
 namespace talviron {
 namespace {
@@ -50,30 +51,9 @@ constexpr Field ClassicHeader[] = {
     {.id = F::LevelTime,      .scope = Scope::Header, .offset = 47, .width = 3, .kind = FieldKind::High},
 };
 
-constexpr Field ClassicRecord[] = {
-    {.id = F::Health,              .scope = Scope::Player, .offset = 32,  .width = 3, .kind = FieldKind::Number},
-    {.id = F::Armor,               .scope = Scope::Player, .offset = 36,  .width = 3, .kind = FieldKind::Number},
-    {.id = F::ArmorType,           .scope = Scope::Player, .offset = 40,  .width = 1, .kind = FieldKind::Number},
-    {.id = F::Invulnerability,     .scope = Scope::Player, .offset = 44,  .width = 3, .kind = FieldKind::Power},
-    {.id = F::Berserk,             .scope = Scope::Player, .offset = 48,  .width = 3, .kind = FieldKind::Power},
-    {.id = F::PartialInvisibility, .scope = Scope::Player, .offset = 52,  .width = 3, .kind = FieldKind::Power},
-    {.id = F::RadiationSuit,       .scope = Scope::Player, .offset = 56,  .width = 3, .kind = FieldKind::Power},
-    {.id = F::ComputerMap,         .scope = Scope::Player, .offset = 60,  .width = 1, .kind = FieldKind::Flag},
-    {.id = F::LightAmp,            .scope = Scope::Player, .offset = 64,  .width = 3, .kind = FieldKind::Power},
-    {.id = F::BlueCard,            .scope = Scope::Player, .offset = 68,  .width = 1, .kind = FieldKind::Flag},
-    {.id = F::YellowCard,          .scope = Scope::Player, .offset = 72,  .width = 1, .kind = FieldKind::Flag},
-    {.id = F::RedCard,             .scope = Scope::Player, .offset = 76,  .width = 1, .kind = FieldKind::Flag},
-    {.id = F::BlueSkull,           .scope = Scope::Player, .offset = 80,  .width = 1, .kind = FieldKind::Flag},
-    {.id = F::YellowSkull,         .scope = Scope::Player, .offset = 84,  .width = 1, .kind = FieldKind::Flag},
-    {.id = F::RedSkull,            .scope = Scope::Player, .offset = 88,  .width = 1, .kind = FieldKind::Flag},
-    // The weapon slots begin with the fist at +120, which is always owned.
-    {.id = F::Pistol,              .scope = Scope::Player, .offset = 124, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::Shotgun,             .scope = Scope::Player, .offset = 128, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::Chaingun,            .scope = Scope::Player, .offset = 132, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::RocketLauncher,      .scope = Scope::Player, .offset = 136, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::PlasmaGun,           .scope = Scope::Player, .offset = 140, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::Bfg9000,             .scope = Scope::Player, .offset = 144, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::Chainsaw,            .scope = Scope::Player, .offset = 148, .width = 1, .kind = FieldKind::Flag},
+// After the status and the weapons (the fist at +120, before the pistol, is
+// always owned and not shown): the ammunition, cheats and counts.
+constexpr Field ClassicRest[] = {
     {.id = F::Bullets,             .scope = Scope::Player, .offset = 152, .width = 3, .kind = FieldKind::Number},
     {.id = F::Shells,              .scope = Scope::Player, .offset = 156, .width = 3, .kind = FieldKind::Number},
     {.id = F::Rockets,             .scope = Scope::Player, .offset = 160, .width = 3, .kind = FieldKind::Number},
@@ -89,6 +69,7 @@ constexpr Field ClassicRecord[] = {
     {.id = F::Items,               .scope = Scope::Player, .offset = 204, .width = 4, .kind = FieldKind::Number},
     {.id = F::Secrets,             .scope = Scope::Player, .offset = 208, .width = 4, .kind = FieldKind::Number},
 };
+constexpr auto ClassicRecord = JoinedFields(VanillaStatusFields, VanillaWeaponFields, ClassicRest);
 // clang-format on
 
 }  // namespace

@@ -51,7 +51,16 @@ std::optional<std::int64_t> CrispyMarker(SaveFile& file, std::int64_t size) {
     return found.Get(file, size, [&] { return SearchCrispyMarker(file, size); });
 }
 
-constexpr BodyRule CrispyBody = VanillaBody(CrispyMarker);
+// The thinkers end where DOOM 1.9's loader finds their marker, which Crispy
+// reads too before its trailer: bytes between the two (or after the
+// trailer) are not the game's. Where the walk cannot follow them, the
+// trailer's marker.
+std::optional<std::int64_t> CrispyThinkersMarker(SaveFile& file, std::int64_t size) {
+    auto walked = VanillaWalkedMarker(file, size, CrispyLayout);
+    return walked ? walked : CrispyMarker(file, size);
+}
+
+constexpr BodyRule CrispyBody = VanillaBody(CrispyThinkersMarker);
 
 // A DOOM 1.9 save with Crispy's trailer: more than DOOM 1.9 bids.
 int BidCrispy(SaveFile& file) {

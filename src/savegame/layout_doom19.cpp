@@ -1,8 +1,13 @@
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "savegame/fields.hpp"
 #include "savegame/file_reads.hpp"
 #include "savegame/game_limits.hpp"
+#include "savegame/player_body.hpp"
+#include "savegame/save_bytes.hpp"
+#include "savegame/thinker_walk.hpp"
 #include "savegame/vanilla_body.hpp"
 
 namespace talviron {
@@ -20,41 +25,27 @@ std::optional<Anchors> Doom19Anchors(SaveFile&) {
     return Anchors{.afterWads = 0, .recordsStart = Record};
 }
 
-// The thinkers end on the marker, the file's last byte.
+// Where the walk cannot follow the thinkers, the marker the game writes
+// last.
 std::optional<std::int64_t> LastByteMarker(SaveFile& file, std::int64_t size) {
     if (ReadU8(file, size - 1) != VanillaEndMarker) return std::nullopt;
     return size - 1;
 }
 
-constexpr BodyRule Doom19Body = VanillaBody(LastByteMarker);
+std::optional<std::int64_t> Doom19Marker(SaveFile& file, std::int64_t size) {
+    auto walked = VanillaWalkedMarker(file, size, Doom19Layout);
+    return walked ? walked : LastByteMarker(file, size);
+}
+
+constexpr BodyRule Doom19Body = VanillaBody(Doom19Marker);
 
 // clang-format off
-constexpr Field Doom19Record[] = {
-    {.id = F::Health,              .scope = Scope::Player, .offset = 32,  .width = 3, .kind = FieldKind::Number},
-    {.id = F::Armor,               .scope = Scope::Player, .offset = 36,  .width = 3, .kind = FieldKind::Number},
-    {.id = F::ArmorType,           .scope = Scope::Player, .offset = 40,  .width = 1, .kind = FieldKind::Number},
-    {.id = F::Invulnerability,     .scope = Scope::Player, .offset = 44,  .width = 3, .kind = FieldKind::Power},
-    {.id = F::Berserk,             .scope = Scope::Player, .offset = 48,  .width = 3, .kind = FieldKind::Power},
-    {.id = F::PartialInvisibility, .scope = Scope::Player, .offset = 52,  .width = 3, .kind = FieldKind::Power},
-    {.id = F::RadiationSuit,       .scope = Scope::Player, .offset = 56,  .width = 3, .kind = FieldKind::Power},
-    {.id = F::ComputerMap,         .scope = Scope::Player, .offset = 60,  .width = 1, .kind = FieldKind::Flag},
-    {.id = F::LightAmp,            .scope = Scope::Player, .offset = 64,  .width = 3, .kind = FieldKind::Power},
-    {.id = F::BlueCard,            .scope = Scope::Player, .offset = 68,  .width = 1, .kind = FieldKind::Flag},
-    {.id = F::YellowCard,          .scope = Scope::Player, .offset = 72,  .width = 1, .kind = FieldKind::Flag},
-    {.id = F::RedCard,             .scope = Scope::Player, .offset = 76,  .width = 1, .kind = FieldKind::Flag},
-    {.id = F::BlueSkull,           .scope = Scope::Player, .offset = 80,  .width = 1, .kind = FieldKind::Flag},
-    {.id = F::YellowSkull,         .scope = Scope::Player, .offset = 84,  .width = 1, .kind = FieldKind::Flag},
-    {.id = F::RedSkull,            .scope = Scope::Player, .offset = 88,  .width = 1, .kind = FieldKind::Flag},
+constexpr Field Doom19Pack[] = {
     {.id = F::Backpack,            .scope = Scope::Player, .offset = 92,  .width = 1, .kind = FieldKind::Flag},
     {.id = F::ReadyWeapon,         .scope = Scope::Player, .offset = 112, .width = 1, .kind = FieldKind::Number},
     {.id = F::Fist,                .scope = Scope::Player, .offset = 120, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::Pistol,              .scope = Scope::Player, .offset = 124, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::Shotgun,             .scope = Scope::Player, .offset = 128, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::Chaingun,            .scope = Scope::Player, .offset = 132, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::RocketLauncher,      .scope = Scope::Player, .offset = 136, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::PlasmaGun,           .scope = Scope::Player, .offset = 140, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::Bfg9000,             .scope = Scope::Player, .offset = 144, .width = 1, .kind = FieldKind::Flag},
-    {.id = F::Chainsaw,            .scope = Scope::Player, .offset = 148, .width = 1, .kind = FieldKind::Flag},
+};
+constexpr Field Doom19Rest[] = {
     {.id = F::SuperShotgun,        .scope = Scope::Player, .offset = 152, .width = 1, .kind = FieldKind::Flag},
     // The game keeps cells before rockets here.
     {.id = F::Bullets,             .scope = Scope::Player, .offset = 156, .width = 3, .kind = FieldKind::Number},
@@ -71,6 +62,8 @@ constexpr Field Doom19Record[] = {
     {.id = F::Items,               .scope = Scope::Player, .offset = 208, .width = 4, .kind = FieldKind::Number},
     {.id = F::Secrets,             .scope = Scope::Player, .offset = 212, .width = 4, .kind = FieldKind::Number},
 };
+constexpr auto Doom19Record =
+    JoinedFields(VanillaStatusFields, Doom19Pack, VanillaWeaponFields, Doom19Rest);
 // clang-format on
 
 constexpr std::uint8_t VanillaClassEnd = 0;
@@ -179,6 +172,27 @@ std::optional<std::int64_t> VanillaMarker(SaveBytes& file, std::int64_t listEnd,
                     " is " + std::to_string(got) + ", not 0x1d (the game stops: \"Bad savegame\")");
         return std::nullopt;
     }
+    return marker;
+}
+
+std::optional<std::int64_t> VanillaWalkedMarker(SaveFile& file, std::int64_t size,
+                                                const Layout& layout) {
+    auto anchors = layout.anchors(file);
+    if (!anchors || layout.body == nullptr) return std::nullopt;
+    int records = 0;
+    for (int p = 0; p < MaxPlayers; ++p) {
+        auto address = Locate(layout, *anchors, PresenceField(p), 0);
+        records += address && ReadFieldFlag(file, *address).set ? 1 : 0;
+    }
+    // With no player in the game, the first player's record is still there.
+    const std::int64_t recordsEnd = RecordsEndOf(layout, *anchors, std::max(1, records));
+    // Far larger than any savegame: not walked (nor searched for a body).
+    if (size - recordsEnd > LargestBodySearch) return std::nullopt;
+    SaveBytes bytes(file, size);
+    ThinkerWalk walk = WalkThinkers(bytes, recordsEnd, bytes.Size(), *layout.body, VanillaThinkers);
+    if (bytes.Failed() || walk.broken || !walk.listEnd) return std::nullopt;
+    const std::int64_t marker = *walk.listEnd + 1;
+    if (marker >= bytes.Size() || bytes.U8(marker) != VanillaEndMarker) return std::nullopt;
     return marker;
 }
 

@@ -103,29 +103,10 @@ void DsdaEnds(SaveBytes& file, std::int64_t listEnd, Findings& out) {
     DsdaMarkerEnds(file, listEnd, AfterAutomap, out);
 }
 
-// mobj_t as the x86-64 build copies it: the class byte with no padding,
-// pointers of eight bytes.
-constexpr BodyRule DsdaBody{.mobjClass = 0,
-                            .padded = false,
-                            .x = 48,
-                            .y = 52,
-                            .z = 56,
-                            .angle = 80,
-                            .radius = 132,
-                            .type = 156,
-                            .health = 196,
-                            .player = 224,
-                            .momentum = 140,
-                            .floorz = 120,
-                            .ceilingz = 124,
-                            .sectorRecord = 30,
-                            .fixedHeights = true,
-                            // Measured on Freedoom 2's MAP01 and MAP07 (the
-                            // two worlds give the two sizes and what follows).
-                            .lineRecord = 14,
-                            .sideRecord = 14,
-                            .afterWorld = 12,
-                            .endMarker = Marker};
+// Measured on Freedoom 2's MAP01 and MAP07 (the two worlds give the two
+// sizes and what follows).
+constexpr BodyRule DsdaBody =
+    DsdaMobjBody({.sector = 30, .line = 14, .side = 14, .after = 12}, Marker);
 
 // Raw x86-64 copies in one list with the map objects, no padding; measured
 // on Freedoom's maps and on copies given each special. Classes 8, 13 and

@@ -1,7 +1,6 @@
 // DSDA-Doom save version 5 as 0.28.x writes it (0.28.0 to 0.28.3).
 
 #include "savegame/dsda_parts.hpp"
-#include "savegame/port_record.hpp"
 #include "savegame/record_check.hpp"
 
 namespace talviron {
@@ -30,21 +29,6 @@ const ThinkerFormat Thinkers{.mobjSize = DsdaLaterMobjSize,
                              .unmeasuredBelow = 36,
                              .mobjIndices = DsdaLaterMobjIndices()};
 
-// player_t of 0.28 as the x86-64 build copies it: the Doom fields where
-// 0.29 has them (0.29 added only a Hexen field after them).
-constexpr auto Record = PortRecord({.playerState = 8,
-                                    .health = 44,
-                                    .armor = 48,
-                                    .armorType = 64,
-                                    .powers = 68,
-                                    .cards = 116,
-                                    .backpack = 160,
-                                    .readyWeapon = 196,
-                                    .weapons = 204,
-                                    .ammo = 240,
-                                    .maxAmmo = 264,
-                                    .cheats = 296});
-
 }  // namespace
 }  // namespace talviron
 
@@ -60,7 +44,7 @@ const talviron::Layout talviron::Dsda028Layout{
     .readOnlyBecause = nullptr,
     .fits = RecordsFit,
     .headerFields = DsdaHeaderFields(),
-    .playerFields = Record,
+    .playerFields = DsdaLaterRecord,
     .wadListAt = DsdaWadListAt,
     .thinkers = &Thinkers,
     .check = &Dsda5Check,

@@ -2,7 +2,6 @@
 
 #include "savegame/dsda_parts.hpp"
 #include "savegame/game_limits.hpp"
-#include "savegame/port_record.hpp"
 #include "savegame/record_check.hpp"
 
 namespace talviron {
@@ -27,21 +26,6 @@ const ThinkerFormat Thinkers{.mobjSize = DsdaLaterMobjSize,
                              .unknownSpecial = DsdaUnknownClass,
                              .unmeasuredBelow = 37,
                              .mobjIndices = DsdaLaterMobjIndices()};
-
-// player_t of 0.29 as the x86-64 build copies it: the tic command of 14
-// bytes puts every field 4 bytes after 0.25's.
-constexpr auto Record = PortRecord({.playerState = 8,
-                                    .health = 44,
-                                    .armor = 48,
-                                    .armorType = 64,
-                                    .powers = 68,
-                                    .cards = 116,
-                                    .backpack = 160,
-                                    .readyWeapon = 196,
-                                    .weapons = 204,
-                                    .ammo = 240,
-                                    .maxAmmo = 264,
-                                    .cheats = 296});
 
 // After the automap the loader reads the game's modifiers (pistol start,
 // respawning and fast monsters, no monsters, co-op spawns: five values),
@@ -72,7 +56,8 @@ const CheckRules Check{.coverage = DsdaCoverage,
                        .tail = Tail,
                        .tables = DsdaDoomTables,
                        .recordIndices = Dsda028RecordIndices,
-                       .ownedDrawnBy = StatusBarArms};
+                       .ownedDrawnBy = StatusBarArms,
+                       .recordDivisors = Dsda028Divisors};
 
 }  // namespace
 }  // namespace talviron
@@ -89,7 +74,7 @@ const talviron::Layout talviron::Dsda029Layout{
     .readOnlyBecause = nullptr,
     .fits = RecordsFit,
     .headerFields = DsdaHeaderFields(),
-    .playerFields = Record,
+    .playerFields = DsdaLaterRecord,
     .wadListAt = DsdaWadListAt,
     .thinkers = &Thinkers,
     .check = &Check,

@@ -22,8 +22,11 @@ int Bid(SaveFile& file) {
     return BidWoofVersion(file, "Nugget 4.6.0");
 }
 
+// A player's record: 380 bytes, besides the levels it lists.
+constexpr int RecordStride = 380;
+
 std::optional<Anchors> FindAnchors(SaveFile& file) {
-    return WoofFamilyAnchors(file, {.countAt = 364, .stride = 380});
+    return WoofFamilyAnchors(file, {.countAt = 364, .stride = RecordStride});
 }
 
 std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
@@ -51,7 +54,7 @@ const talviron::Layout talviron::Nugget46Layout{
     .name = "Nugget Doom 5",
     .bid = Bid,
     .anchors = FindAnchors,
-    .playerStride = 380,
+    .playerStride = RecordStride,
     .recordsOfPresentPlayersOnly = true,
     .namedEpisodes = 4,
     .body = &Body,

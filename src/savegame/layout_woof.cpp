@@ -19,8 +19,11 @@ int Bid(SaveFile& file) {
     return BidWoofVersion(file, "Woof 6.0.0");
 }
 
+// A player's record: 308 bytes.
+constexpr int RecordStride = 308;
+
 std::optional<Anchors> FindAnchors(SaveFile& file) {
-    return WoofFamilyAnchors(file, {.countAt = 0, .stride = 308});
+    return WoofFamilyAnchors(file, {.countAt = 0, .stride = RecordStride});
 }
 
 std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
@@ -49,7 +52,7 @@ const talviron::Layout talviron::WoofLayout{
     .name = "Woof!",
     .bid = Bid,
     .anchors = FindAnchors,
-    .playerStride = 308,
+    .playerStride = RecordStride,
     .recordsOfPresentPlayersOnly = true,
     .namedEpisodes = 4,
     .body = &Body,

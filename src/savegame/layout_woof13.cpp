@@ -20,8 +20,11 @@ int Bid(SaveFile& file) {
     return BidWoofVersion(file, "Woof 13.0.0");
 }
 
+// A player's record: 324 bytes.
+constexpr int RecordStride = 324;
+
 std::optional<Anchors> FindAnchors(SaveFile& file) {
-    return WoofFamilyAnchors(file, {.countAt = 0, .stride = 324});
+    return WoofFamilyAnchors(file, {.countAt = 0, .stride = RecordStride});
 }
 
 std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
@@ -50,7 +53,7 @@ const talviron::Layout talviron::Woof13Layout{
     .name = "Woof! 12-14",
     .bid = Bid,
     .anchors = FindAnchors,
-    .playerStride = 324,
+    .playerStride = RecordStride,
     .recordsOfPresentPlayersOnly = true,
     .namedEpisodes = 4,
     .body = &Body,

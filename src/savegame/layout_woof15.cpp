@@ -19,8 +19,11 @@ int Bid(SaveFile& file) {
     return BidWoofVersion(file, "Woof 15.0.0");
 }
 
+// A player's record: 332 bytes, besides the levels it lists.
+constexpr int RecordStride = 332;
+
 std::optional<Anchors> FindAnchors(SaveFile& file) {
-    return WoofFamilyAnchors(file, {.countAt = 324, .stride = 332});
+    return WoofFamilyAnchors(file, {.countAt = 324, .stride = RecordStride});
 }
 
 std::optional<std::int64_t> Marker(SaveFile& file, std::int64_t size) {
@@ -48,7 +51,7 @@ const talviron::Layout talviron::Woof15Layout{
     .name = "Woof! 15",
     .bid = Bid,
     .anchors = FindAnchors,
-    .playerStride = 332,
+    .playerStride = RecordStride,
     .recordsOfPresentPlayersOnly = true,
     .namedEpisodes = 4,
     .body = &Body,

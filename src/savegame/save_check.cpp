@@ -253,6 +253,8 @@ class Checker {
                 CheckRecordIndices(b_, RecordStart(L(), save_.anchors, ref.recordSlot),
                                    "player " + std::to_string(p + 1),
                                    {.layout = L(), .map = std::nullopt, .mapName = ""}, out_);
+                Divisors(RecordStart(L(), save_.anchors, ref.recordSlot),
+                         "player " + std::to_string(p + 1));
             }
             Body(ref, "player " + std::to_string(p + 1));
         }
@@ -290,6 +292,21 @@ class Checker {
                          std::to_string(address->position) +
                          "), not 0 or 1: the status bar draws the weapon's number with it, one "
                          "of two pictures");
+        }
+    }
+
+    void Divisors(std::int64_t record, const std::string& who) {
+        for (const RecordDivisor& d : L().check->recordDivisors) {
+            std::int64_t at = record + d.at, whileAt = record + d.whileAt;
+            if (at + 4 > size_ || whileAt + 4 > size_) continue;
+            std::int64_t divisor = d.width == 1 ? b_.U8(at) : b_.I32(at);
+            std::int64_t running = b_.I32(whileAt);
+            if (divisor != 0 || running == 0) continue;
+            out_.Add(at, FindingKind::Records,
+                     who + "'s " + d.what + " is 0 (at " + std::to_string(at) + ") while " +
+                         d.whileWhat + " is " + std::to_string(running) + " (at " +
+                         std::to_string(whileAt) +
+                         "): the game divides by it on every tic (a crash)");
         }
     }
 

@@ -459,6 +459,15 @@ const Broken BrokenSaves[] = {
     {"a weapon's owned value, DSDA-Doom 0.29", "dsda029-map01.dsg",
      [](Image& i) { PutLE(i, 488, 4, -2); }, 488, "records", E,
      "player 1's shotgun owned is -2 (at 488), not 0 or 1"},
+    // A hazard's count running with no interval: DSDA-Doom divides the
+    // level time by the interval on every tic.
+    {"a hazard without its interval, DSDA-Doom 0.29", "dsda029-map01.dsg",
+     [](Image& i) { PutLE(i, 276 + 784, 4, 35); }, 1064, "records", E,
+     "player 1's hazard interval is 0 (at 1064) while its count is 35 (at 1060): the game "
+     "divides by it on every tic"},
+    {"a hazard without its interval, DSDA-Doom 0.27", "dsda027-map01.dsg",
+     [](Image& i) { PutLE(i, 388 + 776, 4, 35); }, 1168, "records", E,
+     "player 1's hazard interval is 0 (at 1168) while its count is 35 (at 1164)"},
     {"larger than the game's buffer", "chocolate-map01-cheats.dsg",
      [](Image& i) {
          // Copies of a map object that names no player, until the game is too large.
@@ -516,6 +525,20 @@ TEST(Check, AnOwnedValueIsNoErrorWhereTheBarTestsAFlag) {
     Outcome run = Script({"--check", "--wad", IwadOf("woof15-map01.dsg"), path});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.find("owned is"), std::string::npos) << run.out;
+}
+
+// A hazard that runs with its interval is what the game keeps.
+TEST(Check, AHazardWithItsIntervalIsNoError) {
+    REQUIRE_FREEDOOM();
+    TempDir dir;
+    std::string path = dir.File("hazard.dsg");
+    Image image = ReadFile(Fixture("dsda029-map01.dsg"));
+    PutLE(image, 276 + 784, 4, 35);
+    image[276 + 788] = 8;
+    WriteFile(path, image);
+    Outcome run = Script({"--check", "--wad", IwadOf("dsda029-map01.dsg"), path});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("hazard interval"), std::string::npos) << run.out;
 }
 
 // Without the map, DSDA-Doom's marker is found from the end of the file:

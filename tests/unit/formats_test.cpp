@@ -418,6 +418,70 @@ TEST(Formats, BytesAfterDsdaDoomsMarkerKeepTheReleaseAndTheWrites) {
     }
 }
 
+// DOOM 1.9's loader reads nothing after the marker that ends its thinkers,
+// and Crispy Doom's looks for its trailer from the file's end: bytes after
+// the marker (a copy of the player's map object among them, which the body
+// search must not take) leave the body where the walk finds it. The body
+// and the record both get the new health; every other byte is kept;
+// --check warns of the bytes.
+TEST(Formats, BytesAfterDoom19sMarkerLeaveTheBodyWhereTheWalkEnds) {
+    struct Case {
+        const char* what;
+        const char* fixture;
+        const Layout* layout;
+        std::int64_t bodyHealth;
+        std::int64_t marker;
+        bool copyOfBody;  // the body's class byte and map object, then 0x1d
+    } cases[] = {
+        {"DOOM 1.9, text with a 0x1d", "doom2-map01.dsg", &Doom19Layout, 26288, 42729, false},
+        {"DOOM 1.9, a copy of the body", "doom2-map01.dsg", &Doom19Layout, 26288, 42729, true},
+        {"Chocolate Doom 3.1.1's two players", "chocolate311-coop.dsg", &Doom19Layout, 26568, 47845,
+         true},
+        {"Crispy Doom, before its trailer", "crispy71-map01-cheats.dsg", &CrispyLayout, 26288,
+         42729, true},
+    };
+    constexpr std::int64_t RecordHealth = 52 + 32;
+    constexpr std::int64_t BodyHealthAt = 108;
+    constexpr std::int64_t MobjBytes = 4 + 154;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::TempDir dir;
+        Image image = Fixture(c.fixture);
+        ASSERT_EQ(image[static_cast<std::size_t>(c.marker)], 0x1d);
+        Image extra{'T', 'A', 'L', 0x1d, 'V', 'I', 'R', 'O', 'N'};
+        if (c.copyOfBody) {
+            // On a multiple of four, as the game places a map object.
+            extra.assign(static_cast<std::size_t>(3 - c.marker % 4), 'X');
+            auto from = image.begin() + (c.bodyHealth - BodyHealthAt - 4);
+            extra.insert(extra.end(), from, from + MobjBytes);
+            extra.push_back(0x1d);
+        }
+        image.insert(image.begin() + c.marker + 1, extra.begin(), extra.end());
+        std::string path = Copy(dir, image);
+
+        SaveFile file(path, PosixFileOps(), OpenMode::ReadOnly);
+        Savegame save{.file = file};
+        DetectLayout(save);
+        EXPECT_EQ(save.layout, c.layout);
+        EXPECT_EQ(BodyHealthAddress(save, PlayerRef{0}), c.bodyHealth);
+
+        ScriptRun set = Script({"--set", "health=150", path});
+        EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(set.err.find("not found"), std::string::npos) << set.err;
+        Image want = image;
+        support::PutLE(want, RecordHealth, 4, 150);
+        support::PutLE(want, c.bodyHealth, 4, 150);
+        EXPECT_TRUE(support::ReadFile(path) == want);
+
+        ScriptRun check = Script({"--check", path});
+        EXPECT_EQ(check.status, 0) << check.out;
+        std::string warning = path + ":" + std::to_string(c.marker + 1) + ": warning: " +
+                              std::to_string(image.size() - static_cast<std::size_t>(c.marker) - 1);
+        EXPECT_NE(check.out.find(warning), std::string::npos) << check.out;
+        EXPECT_EQ(Script({"--check", "--strict", path}).status, 1);
+    }
+}
+
 // The WAD a save needs, as the save names it.
 TEST(Formats, TheWadTheSaveNames) {
     struct Case {

@@ -579,6 +579,9 @@ TEST(Rescue, RefusalsWriteNothing) {
         {{"--set", "position=here", save}, "start"},
         {{"--wad", notWad, "--set", "health=50", "--set", "position=start", save}, "not a WAD"},
         {{"--wad", dir.File("missing.wad"), "--set", "position=start", save}, "cannot open"},
+        // A WAD that is none is refused even where no edit needs the map.
+        {{"--wad", notWad, "--set", "health=50", save}, "not a WAD"},
+        {{"--wad", dir.File("missing.wad"), "--max", save}, "cannot open"},
         {{"--wad", markerOnly, "--set", "position=start", save}, "MAP01 in"},
         {{"--wad", mapless, "--set", "position=start", save}, "mapless.wad has no MAP01"},
     };
