@@ -20,6 +20,18 @@ std::optional<std::int64_t> Read(SaveBytes& b, std::int64_t at, int width) {
     return b.I32(at);
 }
 
+// "the map object at 96's type is 9999 (at 104)".
+struct Said {
+    const std::string& whose;
+    const SavedIndex& index;
+    std::int64_t value;
+    std::int64_t at;
+    std::string Text() const {
+        return whose + "'s " + index.what + " is " + std::to_string(value) + " (at " +
+               std::to_string(at) + ")";
+    }
+};
+
 class Judge {
   public:
     Judge(SaveBytes& b, const IndexScope& scope, Findings& out) : b_(b), scope_(scope), out_(out) {}
@@ -38,8 +50,8 @@ class Judge {
   private:
     void One(const SavedIndex& index, std::int64_t v, std::int64_t at, const std::string& whose) {
         const CheckRules& rules = *scope_.layout.check;
-        const std::string said = whose + "'s " + index.what + " is " + std::to_string(v) + " (at " +
-                                 std::to_string(at) + ")";
+        // Put into words only for a finding: most values are in range.
+        const Said said{whose, index, v, at};
         switch (index.of) {
             case IndexOf::State:
                 return Table(rules.tables.states, "states", v, at, said);
@@ -74,36 +86,37 @@ class Judge {
             case IndexOf::MapObject:
                 if (v >= 0 && v <= mapObjects) return;
                 out_.Add(at, FindingKind::Index,
-                         said + ", not a map object's number (1 to " + std::to_string(mapObjects) +
+                         said.Text() + ", not a map object's number (1 to " +
+                             std::to_string(mapObjects) +
                              ", or 0 for none): the game's loader reads past its table of them");
                 return;
         }
     }
 
     void Table(const GameTable& table, const char* what, std::int64_t v, std::int64_t at,
-               const std::string& said) {
+               const Said& said) {
         if (table.entries == 0) return;
-        const std::string has = std::to_string(table.entries) + " " + what;
+        auto has = [&] { return std::to_string(table.entries) + " " + what; };
         if (v < 0 || (table.dehackedAdds && v > LargestDehackedIndex) ||
             (!table.dehackedAdds && v >= table.entries)) {
             out_.Add(at, FindingKind::Index,
-                     said + ", " + (v < 0 ? "below 0" : "past the game's " + has) +
+                     said.Text() + ", " + (v < 0 ? "below 0" : "past the game's " + has()) +
                          ": the game reads other memory as its entry");
             return;
         }
         if (v >= table.entries) {
             out_.Add(at, FindingKind::IndexPastBuiltIn,
-                     said + ", past the " + has + " " + scope_.layout.name +
+                     said.Text() + ", past the " + has() + " " + scope_.layout.name +
                          " has of its own: sound only in a game whose DEHACKED lump adds them, "
                          "without one the game reads other memory as its entry");
         }
     }
 
-    void Player(std::int64_t v, std::int64_t at, const std::string& said) {
+    void Player(std::int64_t v, std::int64_t at, const Said& said) {
         const GameTable& players = scope_.layout.check->tables.players;
         if (players.entries == 0 || (v >= 1 && v <= players.entries)) return;
         out_.Add(at, FindingKind::Index,
-                 said + ", not one of the game's " + std::to_string(players.entries) +
+                 said.Text() + ", not one of the game's " + std::to_string(players.entries) +
                      " players (1 to " + std::to_string(players.entries) +
                      "): the game's loader makes the object that player's outside its table of "
                      "them");
@@ -111,13 +124,13 @@ class Judge {
 
     // Without the map, only a number below 0 is surely out of it.
     void Counted(std::optional<std::int64_t> count, const char* what, std::int64_t v,
-                 std::int64_t at, const std::string& said) {
+                 std::int64_t at, const Said& said) {
         if (v >= 0 && (!count || v < *count)) return;
         std::string where =
             v < 0 ? std::string("below 0")
                   : "and " + scope_.mapName + " has " + std::to_string(*count) + " " + what;
         out_.Add(at, FindingKind::Index,
-                 said + ", " + where + ": the game reads other memory as its " +
+                 said.Text() + ", " + where + ": the game reads other memory as its " +
                      (std::string(what) == "sectors" ? "sector" : "line"));
     }
 

@@ -245,10 +245,7 @@ Result<MapCounts> CountMap(const WadSet& wads, const std::string& mapName) {
 }
 
 std::string MapLumpName(const WadSet& wads, int episode, int map) {
-    bool commercial = false;
-    for (std::size_t i = 0; i < wads.LumpCount() && wads.Lump(i).wad == 0; ++i) {
-        commercial = commercial || wads.Lump(i).name == "MAP01";
-    }
+    const bool commercial = wads.HasLumpIn(0, "MAP01");
     char name[16];
     if (commercial) {
         std::snprintf(name, sizeof name, "MAP%02d", map);

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "savegame/little_endian.hpp"
 #include "savegame/save_file.hpp"
 
 namespace talviron {
@@ -33,8 +35,22 @@ class SaveBytes {
         return U8Outside(at);
     }
     std::int16_t I16(std::int64_t at);
-    std::uint32_t U32(std::int64_t at);
+    std::uint32_t U32(std::int64_t at) {
+        // In the window: no call (the search for a player's body reads a
+        // value at every offset of the file).
+        if (auto i = static_cast<std::uint64_t>(at - windowAt_);
+            i < windowLength_ && windowLength_ - i >= 4) {
+            return LittleU32(std::span<const std::uint8_t>(windowBytes_.get() + i, 4));
+        }
+        return U32Outside(at);
+    }
     std::int32_t I32(std::int64_t at);
+
+    // The first offset from `at` on, in steps of `stride` (> 0), below
+    // `to`, whose U32 is `value`; `to` when there is none. A search over
+    // the whole file, with no call per offset.
+    std::int64_t FindU32(std::int64_t at, std::int64_t to, std::int64_t stride,
+                         std::uint32_t value);
 
     // The bytes at..at+length as text, shorter where Size() ends.
     std::string Text(std::int64_t at, std::size_t length);
@@ -47,6 +63,7 @@ class SaveBytes {
     // The window holds at..at+length (within the file) after it.
     void Hold(std::int64_t at, std::size_t length);
     std::uint8_t U8Outside(std::int64_t at);
+    std::uint32_t U32Outside(std::int64_t at);
     std::uint8_t Held(std::int64_t at) const {
         return windowBytes_[static_cast<std::size_t>(at - windowAt_)];
     }

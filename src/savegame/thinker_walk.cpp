@@ -90,9 +90,12 @@ class Walker {
         for (std::int64_t m = body_.padded ? Padded(floor_ + 1) : floor_ + 1;
              m + format_.mobjSize <= end_ && m < reach && starts.size() < MostChainStarts;
              m += stride) {
-            if (U32(b_, m + body_.radius) != PlayerRadius || U32(b_, m + body_.type) != 0) {
-                continue;
-            }
+            // The next offset with a player's radius, found without a call per offset.
+            const std::int64_t last = std::min(end_ - format_.mobjSize, reach - 1);
+            m = b_.FindU32(m + body_.radius, last + body_.radius + 1, stride, PlayerRadius) -
+                body_.radius;
+            if (m > last) break;
+            if (U32(b_, m + body_.type) != 0) continue;
             std::uint32_t player = U32(b_, m + body_.player);
             std::uint32_t function = U32(b_, m + format_.functionAt);
             if (player < 1 || player > Players || function == 0) continue;

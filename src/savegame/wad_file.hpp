@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,12 +17,26 @@
 
 namespace talviron {
 
+// Which file on disk a WAD is, as the system tells it: a file replaced or
+// rewritten since is another (a new inode, size, modification or change
+// time).
+struct WadIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    std::int64_t changed = 0;   // nanoseconds
+    bool operator==(const WadIdentity&) const = default;
+};
+
 // Where a WAD's bytes come from: a file on disk, or memory (tests, fuzzing).
 struct WadSource {
     std::string name;  // for messages
     std::int64_t size = 0;
     // Reads out.size() bytes at position; false when they cannot be read.
     std::function<bool(std::int64_t position, std::span<std::uint8_t> out)> read;
+    // A file's: its directory may be remembered for the next save of the run.
+    std::optional<WadIdentity> identity = std::nullopt;
 };
 
 // The reason names the file: "<path>: not a regular file".
@@ -41,21 +56,30 @@ class WadSet {
   public:
     // Reads the header and directory; on a file that is not a WAD, or whose
     // directory reaches past its end, fails with the reason and adds nothing.
+    // A file's directory read earlier in the run is used again while the
+    // file and its header are the same (a run over many saves of one IWAD
+    // reads its directory once); a few are remembered, small ones only.
     Result<void> Add(WadSource source);
 
     std::size_t Count() const { return sources_.size(); }
     bool HasLump(const std::string& name) const;
+    // Whether that one of the loaded WADs has a lump of the name.
+    bool HasLumpIn(std::size_t wad, const std::string& name) const;
     // The last lump of that name, and the index of its directory entry.
     std::optional<std::size_t> FindLast(const std::string& name) const;
-    const WadLump& Lump(std::size_t index) const { return lumps_[index]; }
-    std::size_t LumpCount() const { return lumps_.size(); }
+    WadLump Lump(std::size_t index) const;
+    std::size_t LumpCount() const { return lumpCount_; }
     // The lump's bytes; null when they cannot be read.
     std::optional<std::vector<std::uint8_t>> Read(const WadLump& lump) const;
     const std::string& NameOf(std::size_t wad) const { return sources_[wad].name; }
 
   private:
+    // One WAD's directory; its lumps' `wad` is set when they are handed out.
+    using Directory = std::vector<WadLump>;
     std::vector<WadSource> sources_;
-    std::vector<WadLump> lumps_;  // every WAD's directory in load order
+    // Each WAD's directory in load order (shared with what the run remembers).
+    std::vector<std::shared_ptr<const Directory>> directories_;
+    std::size_t lumpCount_ = 0;
 };
 
 // The WADs of these paths, in order, as the game loads them; else the reason

@@ -2,6 +2,7 @@
 // the real Freedoom maps against an independent test, the position answers,
 // and the rescue's writes on every real save with a body.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string_view>
@@ -129,6 +131,69 @@ TEST(WadFile, ALaterWadsLumpWins) {
     ASSERT_TRUE(found);
     EXPECT_EQ(wads.NameOf(wads.Lump(*found).wad), "b.wad");
     EXPECT_FALSE(wads.FindLast("B"));
+}
+
+// One run reads many saves of the same WAD: its directory is read once
+// while the file stays the same, and again as soon as it is another.
+TEST(WadFile, AWadChangedBetweenTwoSavesOfARunIsReadAgain) {
+    // The same header as the first WAD's, one lump named B instead of A.
+    auto named = [](char name, std::size_t size) {
+        Bytes wad = Wad("PWAD", 1, 16, 12, 4, size);
+        wad[16 + 8] = static_cast<std::uint8_t>(name);
+        return wad;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        bool readAgain;
+    };
+    const std::vector<Case> cases = {
+        {"left as it is", [](const std::string&) {}, false},
+        {"replaced by a rename",
+         [&](const std::string& path) {
+             support::WriteFile(path + ".new", named('B', 32));
+             std::filesystem::rename(path + ".new", path);
+         },
+         true},
+        {"rewritten in place, the same size, another modification time",
+         [&](const std::string& path) {
+             support::WriteFile(path, named('B', 32));
+             const timespec times[2] = {{1000000, 0}, {1000000, 0}};
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         },
+         true},
+        {"rewritten longer",
+         [&](const std::string& path) { support::WriteFile(path, named('B', 48)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::TempDir dir;
+        const std::string path = dir.File("maps.wad");
+        support::WriteFile(path, named('A', 32));
+        // Each Add as a save's: the file opened again, its reads counted.
+        auto add = [&](WadSet& wads, int& reads) {
+            Result<WadSource> source = OpenWadFile(path);
+            ASSERT_TRUE(source) << source.Reason();
+            source->read = [read = source->read, &reads](std::int64_t at,
+                                                         std::span<std::uint8_t> out) {
+                ++reads;
+                return read(at, out);
+            };
+            ASSERT_TRUE(wads.Add(std::move(*source)));
+        };
+        WadSet first;
+        int firstReads = 0;
+        add(first, firstReads);
+        EXPECT_EQ(firstReads, 2);  // the header, the directory
+        EXPECT_TRUE(first.FindLast("A"));
+        c.change(path);
+        WadSet second;
+        int secondReads = 0;
+        add(second, secondReads);
+        EXPECT_EQ(secondReads, c.readAgain ? 2 : 1);
+        EXPECT_EQ(second.FindLast("B").has_value(), c.readAgain);
+        EXPECT_EQ(second.FindLast("A").has_value(), !c.readAgain);
+    }
 }
 
 // A PWAD of one map: its marker, then each lump by name and bytes.
