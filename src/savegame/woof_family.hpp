@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "savegame/layout.hpp"
 #include "savegame/port_record.hpp"
@@ -188,24 +189,19 @@ inline constexpr ThinkerClass WoofSpecials[] = {
     {.id = 10, .name = "fire flicker", .padded = true,  .size = 40, .indices = WoofSectorAt24},
     {.id = 12, .name = "friction",     .padded = true,  .size = 36},
 };
+// clang-format on
+
 // From Woof! 15 (and in Nugget Doom), a switch's button still pressed is
 // saved too, after the other specials: its line, where, texture and timer.
-inline constexpr ThinkerClass WoofButtonSpecials[] = {
-    {.id = 0,  .name = "ceiling",      .padded = true,  .size = 80, .indices = WoofSectorAt28},
-    {.id = 1,  .name = "door",         .padded = true,  .size = 60, .indices = WoofDoorIndices},
-    {.id = 2,  .name = "floor",        .padded = true,  .size = 60, .indices = WoofSectorAt32},
-    {.id = 3,  .name = "plat",         .padded = true,  .size = 72, .indices = WoofSectorAt24},
-    {.id = 4,  .name = "light flash",  .padded = true,  .size = 48, .indices = WoofSectorAt24},
-    {.id = 5,  .name = "strobe",       .padded = true,  .size = 48, .indices = WoofSectorAt24},
-    {.id = 6,  .name = "glow",         .padded = true,  .size = 40, .indices = WoofSectorAt24},
-    {.id = 7,  .name = "elevator",     .padded = true,  .size = 48, .indices = WoofSectorAt28},
-    {.id = 8,  .name = "scroller",     .padded = false, .size = 60},
-    {.id = 9,  .name = "pusher",       .padded = false, .size = 60},
-    {.id = 10, .name = "fire flicker", .padded = true,  .size = 40, .indices = WoofSectorAt24},
-    {.id = 12, .name = "friction",     .padded = true,  .size = 36},
-    {.id = 13, .name = "button",       .padded = true,  .size = 16, .indices = WoofButtonIndices},
-};
-// clang-format on
+template <std::size_t... I>
+constexpr auto WithButton(std::index_sequence<I...>) {
+    return std::array<ThinkerClass, sizeof...(I) + 1>{
+        WoofSpecials[I]...,
+        ThinkerClass{
+            .id = 13, .name = "button", .padded = true, .size = 16, .indices = WoofButtonIndices}};
+}
+inline constexpr auto WoofButtonSpecials =
+    WithButton(std::make_index_sequence<std::size(WoofSpecials)>{});
 
 // The thinkers: map objects of mobjSize bytes (class 1, padded), a 0, one
 // sound target of four bytes per sector, then the specials up to class 11.

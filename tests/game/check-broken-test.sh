@@ -148,19 +148,10 @@ for which in "${engines[@]}"; do
         said=$(grep -m1 -o ': error: .*' <<<"$out" || grep -m1 -o ': warning: .*' <<<"$out")
         said=$(cut -c3-90 <<<"$said")
         [ -n "$said" ] || said=ok
-        # Status 1 is the tools' (a start-up timeout on a busy machine): once more.
-        for _ in 1 2; do
-            erc=0
-            GAME_AFTER_LOAD=play game_resave "$GAME_IWAD2" "$copy" "$WORK/resaved-$which-$how.dsg" "AGAIN" "${args[@]}" \
-                2>"$WORK/err" || erc=$?
-            [ "$erc" = 1 ] || break
-        done
-        case $erc in
-            0) loaded=loads ;;
-            2) loaded="refuses or crashes: $(grep -v '^game:' "$WORK/err" | grep . | tail -n1 | cut -c1-30)" ;;
-            3) loaded="ignores it (no game to save)" ;;
-            *) loaded="not run (tools)"; fail "$which $how: the engine could not be run" ;;
-        esac
+        GAME_AFTER_LOAD=play game_load_verdict "$GAME_IWAD2" "$copy" "$WORK/resaved-$which-$how.dsg" \
+            "${args[@]}"
+        erc=$GAME_LOAD_STATUS loaded=$GAME_LOADED
+        [ "$loaded" = "not run (tools)" ] && fail "$which $how: the engine could not be run"
         case $how in
             # An index the game reads its weapon table with: past the table
             # the game reads other memory, a broken game even where the

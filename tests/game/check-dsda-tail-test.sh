@@ -129,21 +129,12 @@ for which in "${engines[@]}"; do
                 grep -q "walked with the map to the end marker at $marker\$" <<<"$out" ||
                     fail "$which $how: the walk does not reach the marker at $marker: $out" ;;
         esac
-        # Status 1 is the tools' (a start-up timeout on a busy machine): once more.
-        for _ in 1 2; do
-            erc=0
-            after=play
-            [ "$how" = sound ] && after=play_and_mark
-            GAME_AFTER_LOAD=$after game_resave "$GAME_IWAD2" "$copy" "$WORK/resaved-$which-$how.dsg" \
-                "AGAIN" "${args[@]}" 2>"$WORK/err" || erc=$?
-            [ "$erc" = 1 ] || break
-        done
-        case $erc in
-            0) loaded=loads ;;
-            2) loaded="refuses or crashes: $(grep -v '^game:' "$WORK/err" | grep . | tail -n1 | cut -c1-24)" ;;
-            3) loaded="ignores it (no game to save)" ;;
-            *) loaded="not run (tools)"; fail "$which $how: the engine could not be run" ;;
-        esac
+        after=play
+        [ "$how" = sound ] && after=play_and_mark
+        GAME_AFTER_LOAD=$after game_load_verdict "$GAME_IWAD2" "$copy" \
+            "$WORK/resaved-$which-$how.dsg" "${args[@]}"
+        erc=$GAME_LOAD_STATUS loaded=$GAME_LOADED
+        [ "$loaded" = "not run (tools)" ] && fail "$which $how: the engine could not be run"
         row "$which" "$how" "$loaded" "$said"
         # The engine's own save after the moment of play, with its two
         # automap marks (read here from the end: the count before the last

@@ -205,19 +205,9 @@ for case in "${cases[@]}"; do
     if grep -q ': error: ' <<<"$out"; then said=error
     elif grep -q ': warning: ' <<<"$out"; then said=warning
     else said=ok; fi
-    # Status 1 is the tools' (a start-up timeout on a busy machine): once more.
-    for _ in 1 2; do
-        erc=0
-        GAME_AFTER_LOAD=play game_resave "$GAME_IWAD2" "$copy" "$WORK/resaved.dsg" "AGAIN" "${args[@]}" \
-            2>"$WORK/err" || erc=$?
-        [ $erc = 1 ] || break
-    done
-    case $erc in
-        0) loaded=loads ;;
-        2) loaded="refuses or crashes: $(grep -v '^game:' "$WORK/err" | grep . | tail -n1 | cut -c1-40)" ;;
-        3) loaded="ignores it (no game to save)" ;;
-        *) loaded="not run (tools)"; fail "$which $how $value: the engine could not be run" ;;
-    esac
+    GAME_AFTER_LOAD=play game_load_verdict "$GAME_IWAD2" "$copy" "$WORK/resaved.dsg" "${args[@]}"
+    erc=$GAME_LOAD_STATUS loaded=$GAME_LOADED
+    [ "$loaded" = "not run (tools)" ] && fail "$which $how $value: the engine could not be run"
     [ $erc = 0 ] && [ "$expected" = error ] && loaded="loads a broken game (reads other memory)"
     row "$which" "$how" "$value" "$said" "$loaded"
     [ "$said" = "$expected" ] || fail "$which $how $value: --check says $said, not $expected: $out"

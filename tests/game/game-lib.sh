@@ -530,6 +530,27 @@ _game_stop_peer() {
     GAME_PEER_WRAP_PID=""
 }
 
+# What the engine makes of a copy: loaded and re-saved (GAME_AFTER_LOAD as
+# set by the caller), once more when the tools fail (status 1: a start-up
+# timeout on a busy machine). Sets GAME_LOAD_STATUS (game_resave's) and
+# GAME_LOADED, the words for a table row.
+# Usage: game_load_verdict IWAD COPY RESAVED [ENGINE ARGS...]
+game_load_verdict() {
+    local iwad=$1 copy=$2 resaved=$3 err=$GAME_WORK/load-verdict.err
+    shift 3
+    for _ in 1 2; do
+        GAME_LOAD_STATUS=0
+        game_resave "$iwad" "$copy" "$resaved" "AGAIN" "$@" 2>"$err" || GAME_LOAD_STATUS=$?
+        [ "$GAME_LOAD_STATUS" = 1 ] || break
+    done
+    case $GAME_LOAD_STATUS in
+        0) GAME_LOADED=loads ;;
+        2) GAME_LOADED="refuses or crashes: $(grep -v '^game:' "$err" | grep . | tail -n1 | cut -c1-40)" ;;
+        3) GAME_LOADED="ignores it (no game to save)" ;;
+        *) GAME_LOADED="not run (tools)" ;;
+    esac
+}
+
 # game_net_save IWAD OUTFILE DESCRIPTION [ENGINE ARGS, e.g. -warp 1 1]
 # Two-player cooperative game: one engine runs as a private server, a second
 # one connects to it over UDP on 127.0.0.1, and player 1 saves to slot 0.
