@@ -6,6 +6,7 @@
 #include "savegame/file_reads.hpp"
 #include "savegame/game_limits.hpp"
 #include "savegame/player_body.hpp"
+#include "savegame/record_check.hpp"
 #include "savegame/save_bytes.hpp"
 #include "savegame/thinker_walk.hpp"
 #include "savegame/vanilla_body.hpp"
@@ -179,11 +180,8 @@ std::optional<std::int64_t> VanillaWalkedMarker(SaveFile& file, std::int64_t siz
                                                 const Layout& layout) {
     auto anchors = layout.anchors(file);
     if (!anchors || layout.body == nullptr) return std::nullopt;
-    int records = 0;
-    for (int p = 0; p < MaxPlayers; ++p) {
-        auto address = Locate(layout, *anchors, PresenceField(p), 0);
-        records += address && ReadFieldFlag(file, *address).set ? 1 : 0;
-    }
+    const auto present = PlayersInGame(file, layout, *anchors);
+    const int records = static_cast<int>(std::count(present.begin(), present.end(), true));
     // With no player in the game, the first player's record is still there.
     const std::int64_t recordsEnd = RecordsEndOf(layout, *anchors, std::max(1, records));
     // Far larger than any savegame: not walked (nor searched for a body).

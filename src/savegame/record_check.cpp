@@ -1,5 +1,7 @@
 #include "savegame/record_check.hpp"
 
+#include <algorithm>
+
 #include "savegame/fields.hpp"
 #include "savegame/player_body.hpp"
 #include "savegame/remembered.hpp"
@@ -17,14 +19,19 @@ std::optional<std::int64_t> EndMarkerOf(SaveFile& file, const Layout& layout) {
     });
 }
 
-Result<void> RecordsFit(SaveFile& file, const Layout& layout, const Anchors& anchors) {
+std::array<bool, MaxPlayers> PlayersInGame(SaveFile& file, const Layout& layout,
+                                           const Anchors& anchors) {
     std::array<bool, MaxPlayers> present{};
-    int records = 0;
     for (int p = 0; p < MaxPlayers; ++p) {
         auto address = Locate(layout, anchors, PresenceField(p), 0);
         present[static_cast<std::size_t>(p)] = address && ReadFieldFlag(file, *address).set;
-        records += present[static_cast<std::size_t>(p)];
     }
+    return present;
+}
+
+Result<void> RecordsFit(SaveFile& file, const Layout& layout, const Anchors& anchors) {
+    const std::array<bool, MaxPlayers> present = PlayersInGame(file, layout, anchors);
+    const int records = static_cast<int>(std::count(present.begin(), present.end(), true));
     if (records == 0) return Failure{"no player is in the game"};
     auto marker = EndMarkerOf(file, layout);
     if (!marker) return Failure{"no end marker where the format has it"};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,10 @@ namespace talviron {
 // (maxima, weapons owned, health) are never asked. Ok when the structure
 // holds; otherwise why not.
 Result<void> RecordsFit(SaveFile& file, const Layout& layout, const Anchors& anchors);
+
+// Which players the header says are in the game.
+std::array<bool, MaxPlayers> PlayersInGame(SaveFile& file, const Layout& layout,
+                                           const Anchors& anchors);
 
 // Where the thinkers end in the file, by the layout's body rule.
 std::optional<std::int64_t> EndMarkerOf(SaveFile& file, const Layout& layout);

@@ -33,12 +33,7 @@ void DetectLayout(Savegame& save) {
 }
 
 Presence ReadPresence(Savegame& save) {
-    Presence presence{};
-    for (int p = 0; p < MaxPlayers; ++p) {
-        auto address = AddressOf(save, PresenceField(p));
-        presence[static_cast<std::size_t>(p)] = address && ReadFieldFlag(save.file, *address).set;
-    }
-    return presence;
+    return PlayersInGame(save.file, *save.layout, save.anchors);
 }
 
 PlayerRef PlayerAt(const Layout& layout, const Presence& presence, int player) {
